@@ -3,6 +3,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Mask.h"
+#include "platform/vcl/Spin.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/qt/QtViews.h"
 
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -132,3 +134,50 @@ TEST_F(ViewsTest, MemoAndListView) {
 }
 
 } // namespace
+
+TEST_F(ViewsTest, SpinEditArrowsAndKeysStepTheModel) {
+    auto* spin = Make<TSpinEdit>(0);
+    spin->SetMinValue(0);
+    spin->SetMaxValue(10);
+    spin->SetValue(9);
+    auto* combo = Make<TComboBox>(40);
+    struct Typed : TObject {
+        std::string Keys;
+        void KeyPress(TObject*, char32_t& k) {
+            Keys += char(k);
+            if (k == U'x') k = 0;
+        }
+    } typed;
+    Form->Show();
+    auto* line = Widget<QLineEdit>(spin);
+    ASSERT_TRUE(line);
+    auto buttons = line->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    QToolButton* up = buttons[0]->arrowType() == Qt::UpArrow ? buttons[0] : buttons[1];
+    QToolButton* down = up == buttons[0] ? buttons[1] : buttons[0];
+    EXPECT_EQ(up->focusPolicy(), Qt::NoFocus);
+    up->click();
+    up->click(); // held at the maximum
+    EXPECT_EQ(spin->Value(), 10);
+    EXPECT_EQ(line->text(), "10");
+    down->click();
+    EXPECT_EQ(line->text(), "9");
+    // Typing goes through the model, which refuses letters.
+    spin->SetFocus();
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, "7x");
+    EXPECT_EQ(spin->Text(), "7");
+    QTest::keyClick(line, Qt::Key_Up);
+    EXPECT_EQ(line->text(), "8");
+
+    // The editable combo's inner edit sends its keys through the model too.
+    combo->FOnKeyPress = rtl::MethodOf<&Typed::KeyPress>(&typed);
+    auto* qc = Widget<QComboBox>(combo);
+    ASSERT_TRUE(qc && qc->lineEdit());
+    combo->SetFocus();
+    qc->lineEdit()->setFocus();
+    QTest::keyClicks(qc->lineEdit(), "axb");
+    EXPECT_EQ(typed.Keys, "axb");
+    EXPECT_EQ(combo->Text(), "ab");
+}

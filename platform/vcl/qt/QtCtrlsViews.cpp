@@ -8,6 +8,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Mask.h"
+#include "platform/vcl/Spin.h"
 #include "platform/vcl/StdCtrls.h"
 #include "platform/vcl/qt/QtViews.h"
 
@@ -26,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace vcl::qt {
@@ -302,6 +304,77 @@ private:
     TCustomComboBox& Model() const { return static_cast<TCustomComboBox&>(Control()); }
 };
 
+// ---- Spin edit -----------------------------------------------------------------------------
+
+// A line edit with the two arrow buttons inside its right edge, as the VCL's spin edit draws
+// them. The arrows step the model; they never take the focus from the edit.
+class TSpinWidget : public QLineEdit {
+public:
+    TSpinWidget() {
+        for (QToolButton** b : {&FUp, &FDown}) {
+            *b = new QToolButton(this);
+            (*b)->setFocusPolicy(Qt::NoFocus);
+            (*b)->setAutoRepeat(true);
+            (*b)->setCursor(Qt::ArrowCursor);
+        }
+        FUp->setArrowType(Qt::UpArrow);
+        FDown->setArrowType(Qt::DownArrow);
+    }
+    QToolButton* Up() const { return FUp; }
+    QToolButton* Down() const { return FDown; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLineEdit::resizeEvent(event);
+        const int w = std::max(11, std::min(17, height() - 4));
+        const int h = (height() - 2) / 2;
+        FUp->setGeometry(width() - w - 1, 1, w, h);
+        FDown->setGeometry(width() - w - 1, 1 + h, w, height() - 2 - h);
+        setTextMargins(0, 0, w + 1, 0);
+    }
+
+private:
+    QToolButton* FUp = nullptr;
+    QToolButton* FDown = nullptr;
+};
+
+class TSpinEditView : public TWidgetView {
+public:
+    explicit TSpinEditView(TControl& c) : TWidgetView(c, new TSpinWidget) {
+        QObject::connect(Edit(), &QLineEdit::textEdited, Edit(), [this](const QString& text) {
+            if (FSyncing) return;
+            Model().UserInput(FromQString(text));
+            if (FromQString(Edit()->text()) != Model().Text()) UpdateText();
+        });
+        QObject::connect(Edit()->Up(), &QToolButton::clicked, Edit(), [this] {
+            Model().UpClick();
+            UpdateText();
+        });
+        QObject::connect(Edit()->Down(), &QToolButton::clicked, Edit(), [this] {
+            Model().DownClick();
+            UpdateText();
+        });
+    }
+
+protected:
+    void UpdateText() override {
+        TSync s(FSyncing);
+        QString text = ToQString(Model().Text());
+        if (Edit()->text() != text) Edit()->setText(text);
+    }
+    void UpdateState() override {
+        Edit()->setReadOnly(Model().ReadOnly() || !Model().EditorEnabled());
+        Edit()->setMaxLength(32767);
+        Edit()->Up()->setEnabled(!Model().ReadOnly());
+        Edit()->Down()->setEnabled(!Model().ReadOnly());
+    }
+    void UpdateColor() override { SetBaseColor(Widget(), Control().Color()); }
+
+private:
+    TSpinWidget* Edit() const { return static_cast<TSpinWidget*>(Widget()); }
+    TSpinEdit& Model() const { return static_cast<TSpinEdit&>(Control()); }
+};
+
 // ---- List box ------------------------------------------------------------------------------
 
 class TListBoxView : public TWidgetView {
@@ -524,6 +597,7 @@ void RegisterCtrlsViews() {
     RegisterView<TCustomListBox, TListBoxView>();
     RegisterView<TCustomListView, TListViewView>();
     RegisterView<TBitBtn, TBitBtnView>();
+    RegisterView<TSpinEdit, TSpinEditView>();
 }
 
 } // namespace vcl::qt
