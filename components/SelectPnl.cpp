@@ -36,8 +36,8 @@ const rtl::TTypeInfo* DateTypeTypeInfo() {
 }
 
 const rtl::TTypeInfo* CheckDuplicateTypeInfo() {
-    static const rtl::TTypeInfo* t = rtl::EnumTypeInfo(
-        "TCheckDuplicate", {"cd_None", "cd_CheckCase", "cd_CaseInsensitive"});
+    static const rtl::TTypeInfo* t =
+        rtl::EnumTypeInfo("TCheckDuplicate", {"cd_None", "cd_CheckCase", "cd_CaseInsensitive"});
     return t;
 }
 
@@ -78,8 +78,8 @@ double FloatValue(const std::string& text) {
     int64_t whole = 0;
     if (!rtl::TryStrToInt64(ip, whole)) whole = 0;
     const bool negative = !ip.empty() && ip[0] == '-';
-    bool digits = !fp.empty() && std::all_of(fp.begin(), fp.end(),
-                                             [](char c) { return c >= '0' && c <= '9'; });
+    bool digits = !fp.empty() &&
+                  std::all_of(fp.begin(), fp.end(), [](char c) { return c >= '0' && c <= '9'; });
     std::string s = (negative ? "-" : "") + rtl::IntToStr(whole < 0 ? -whole : whole) + "." +
                     (digits ? fp : "0");
     return rtl::TryStrToFloat(s, v) ? v : 0;
@@ -250,10 +250,9 @@ TSelectPanel::TSelectPanel(TComponent* owner)
     FBeginWords->Add("起");
     FFinalWords->Add("止");
     FFinalWords->Add("止");
-    for (const char* hint :
-         {"用户自定输入方式", "区间选择-起始信息", "区间选择-起始信息开窗", "区间选择-截止信息",
-          "区间选择-截止信息开窗", "多选-己选择的信息", "多选-信息开窗", "多选-删除一笔信息",
-          "多选-删除己选信息"})
+    for (const char* hint : {"用户自定输入方式", "区间选择-起始信息", "区间选择-起始信息开窗",
+                             "区间选择-截止信息", "区间选择-截止信息开窗", "多选-己选择的信息",
+                             "多选-信息开窗", "多选-删除一笔信息", "多选-删除己选信息"})
         FChildHints->Add(hint);
     SetBounds(Left(), Top(), 353, 45);
     CreateChildren();
@@ -366,8 +365,8 @@ void TSelectPanel::WireEvents() {
     // Mouse events from every child; clicks from all but the check box and the buttons (a
     // double click from the check box too); keys from the check box, the edits and the list.
     for (TControl* c : std::initializer_list<TControl*>{
-             chkChoice, pnlRange, lblBegin, edBegin, btnBegin, lblFinal, edFinal, btnFinal,
-             pnlList, ListBox, btnList, btnDelete, btnClear}) {
+             chkChoice, pnlRange, lblBegin, edBegin, btnBegin, lblFinal, edFinal, btnFinal, pnlList,
+             ListBox, btnList, btnDelete, btnClear}) {
         c->FOnMouseDown = MethodOf<&TSelectPanel::ChildMouseDown>(this);
         c->FOnMouseUp = MethodOf<&TSelectPanel::ChildMouseUp>(this);
         c->FOnMouseMove = MethodOf<&TSelectPanel::ChildMouseMove>(this);
@@ -378,7 +377,8 @@ void TSelectPanel::WireEvents() {
         c->FOnDblClick = MethodOf<&TSelectPanel::ChildDblClick>(this);
     }
     chkChoice->FOnDblClick = MethodOf<&TSelectPanel::ChildDblClick>(this);
-    for (TWinControl* c : std::initializer_list<TWinControl*>{chkChoice, edBegin, edFinal, ListBox}) {
+    for (TWinControl* c :
+         std::initializer_list<TWinControl*>{chkChoice, edBegin, edFinal, ListBox}) {
         c->FOnKeyDown = MethodOf<&TSelectPanel::ChildKeyDown>(this);
         c->FOnKeyUp = MethodOf<&TSelectPanel::ChildKeyUp>(this);
         c->FOnKeyPress = MethodOf<&TSelectPanel::ChildKeyPress>(this);
@@ -467,9 +467,9 @@ void TSelectPanel::SetGlyphIndex(int v) {
     const bool shown = v >= 1 && v <= GetMaxBmpID() && !btnBegin->Glyph()->Empty();
     if (shown) FGlyphIndex = v;
     const int n = shown ? btnBegin->GlyphIndex() : 0;
-    for (TGSpeedButton* b : {static_cast<TGSpeedButton*>(btnBegin),
-                             static_cast<TGSpeedButton*>(btnFinal),
-                             static_cast<TGSpeedButton*>(btnList)}) {
+    for (TGSpeedButton* b :
+         {static_cast<TGSpeedButton*>(btnBegin), static_cast<TGSpeedButton*>(btnFinal),
+          static_cast<TGSpeedButton*>(btnList)}) {
         b->SetGlyphIndex(n);
         b->SetNumGlyphs(1);
     }
@@ -477,13 +477,19 @@ void TSelectPanel::SetGlyphIndex(int v) {
 
 void TSelectPanel::SetEditMask(const std::string& v) {
     FEditMask = v;
-    const std::string text = edBegin->Text();
+    // An edit that showed the old mask's empty text is empty under the new one too.
+    const std::string oldEmpty = FEmptyMaskText;
+    const std::string text = edBegin->Text() == oldEmpty ? "" : edBegin->Text();
+    const bool finalEmpty = edFinal->Text() == oldEmpty;
     TChangeGuard guard(edBegin);
     edBegin->SetText("");
     edBegin->SetEditMask(v);
     edFinal->SetEditMask(v);
+    // Cleared under the new mask: without one the empty text is empty.
+    edBegin->SetText("");
     FEmptyMaskText = edBegin->Text();
     edBegin->SetText(text);
+    if (finalEmpty) edFinal->SetText("");
 }
 
 void TSelectPanel::SetCheckDuplicate(TCheckDuplicate v) {
@@ -575,7 +581,8 @@ void TSelectPanel::UpdateVisibility() {
 
 bool TSelectPanel::ReadingParent() const {
     if (IsLoading()) return true;
-    for (const TComponent* c : {static_cast<const TComponent*>(Parent()), static_cast<const TComponent*>(Owner())})
+    for (const TComponent* c :
+         {static_cast<const TComponent*>(Parent()), static_cast<const TComponent*>(Owner())})
         if (c && c->HasState(TComponentStateItem::csReading)) return true;
     return false;
 }
@@ -668,7 +675,9 @@ void TSelectPanel::HorizontalRange() {
     lblBegin->SetBounds(2, top, lblBegin->Width(), lblBegin->Height());
     const int buttons = FCanOpenWin ? btnBegin->Width() + btnFinal->Width() + 4 : 0;
     const int w = (pnlRange->Width() - lblBegin->Left() - lblBegin->Width() - lblFinal->Width() -
-                   4 - buttons) / 2 - 1;
+                   4 - buttons) /
+                      2 -
+                  1;
     edBegin->SetBounds(lblBegin->Left() + lblBegin->Width() + 1, top, w, edBegin->Height());
     const int edBeginRight = edBegin->Left() + edBegin->Width();
     int finalLeft = edBeginRight + 4;
@@ -867,8 +876,9 @@ void TSelectPanel::ClearClick(TObject*) {
 }
 
 TObject* TSelectPanel::ForwardSender(TObject* sender) const {
-    return sender == edBegin || sender == edFinal || sender == ListBox ? sender
-                                                                       : const_cast<TSelectPanel*>(this);
+    return sender == edBegin || sender == edFinal || sender == ListBox
+               ? sender
+               : const_cast<TSelectPanel*>(this);
 }
 
 TPoint TSelectPanel::ToPanel(TControl* child, int x, int y) const {
@@ -927,8 +937,7 @@ void TSelectPanel::ListChange(TObject* sender, TListItem* item, TItemChange chan
     FOnItemChange(sender, item, change);
 }
 
-void TSelectPanel::ListChanging(TObject* sender, TListItem* item, TItemChange change,
-                                bool& allow) {
+void TSelectPanel::ListChanging(TObject* sender, TListItem* item, TItemChange change, bool& allow) {
     FOnItemChanging(sender, item, change, allow);
 }
 

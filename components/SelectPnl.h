@@ -46,8 +46,8 @@ using TStyleChangingEvent = rtl::TEvent<TObject* /*Sender*/, TSelectStyle /*NowS
                                         TSelectStyle& /*NewStyle*/, bool& /*Accept*/>;
 using TStyleChangeEvent =
     rtl::TEvent<TObject* /*Sender*/, TSelectStyle /*OldStyle*/, TSelectStyle /*NewStyle*/>;
-using TListViewSelectItemEvent = rtl::TEvent<TObject* /*Sender*/, TListItem* /*xItem*/,
-                                             int /*xIndex*/, bool /*xIsSelect*/>;
+using TListViewSelectItemEvent =
+    rtl::TEvent<TObject* /*Sender*/, TListItem* /*xItem*/, int /*xIndex*/, bool /*xIsSelect*/>;
 using TListViewDataChangeEvent =
     rtl::TEvent<TObject* /*Sender*/, TListItem* /*Item*/, TItemChange /*Change*/>;
 using TListViewDataChangingEvent = rtl::TEvent<TObject* /*Sender*/, TListItem* /*Item*/,
