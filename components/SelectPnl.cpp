@@ -302,6 +302,8 @@ void TSelectPanel::CreateChildren() {
         e->SetParentFont(true);
         return e;
     };
+    // The buttons take as many images as their glyph holds: the library's pictures carry the
+    // disabled look beside the normal one.
     auto makeLookup = [this](const char* name, TWinControl* parent) {
         auto* b = new TF2Button(this);
         b->SetName(name);
@@ -309,7 +311,6 @@ void TSelectPanel::CreateChildren() {
         b->SetFlat(true);
         b->SetBounds(0, 0, 23, 23);
         b->SetGlyphIndex(FGlyphIndex);
-        b->SetNumGlyphs(1);
         return b;
     };
 
@@ -343,14 +344,12 @@ void TSelectPanel::CreateChildren() {
     btnDelete->SetFlat(true);
     btnDelete->SetBounds(0, 0, 23, 23);
     btnDelete->SetGlyphIndex(47);
-    btnDelete->SetNumGlyphs(1);
     btnClear = new TGSpeedButton(this);
     btnClear->SetName("btnClear");
     btnClear->SetParent(pnlList);
     btnClear->SetFlat(true);
     btnClear->SetBounds(0, 0, 23, 23);
     btnClear->SetGlyphIndex(4);
-    btnClear->SetNumGlyphs(2);
 }
 
 void TSelectPanel::WireEvents() {
@@ -471,7 +470,6 @@ void TSelectPanel::SetGlyphIndex(int v) {
          {static_cast<TGSpeedButton*>(btnBegin), static_cast<TGSpeedButton*>(btnFinal),
           static_cast<TGSpeedButton*>(btnList)}) {
         b->SetGlyphIndex(n);
-        b->SetNumGlyphs(1);
     }
 }
 
