@@ -266,6 +266,9 @@ TSelectPanel::TSelectPanel(TComponent* owner)
 
 TSelectPanel::~TSelectPanel() {
     FChildHints->OnChange = {};
+    // The children go while the panel is whole: their events are bound to it.
+    Destroying();
+    DestroyComponents();
 }
 
 void TSelectPanel::CreateChildren() {

@@ -502,6 +502,42 @@ TEST_F(SelectPanelTest, ChildEventsBecomeThePanels) {
     uint16_t key = VK_DOWN;
     Panel->edFinal->DoKeyDown(key, {});
     EXPECT_EQ(Rec.Sender, Panel->edFinal);
+
+    // A left press on the list takes the focus first; a list that cannot take it keeps the
+    // press to itself.
+    Rec.Sender = nullptr;
+    Panel->ListBox->MouseDown(TMouseButton::mbLeft, {}, 5, 6);
+    EXPECT_EQ(Rec.Sender, nullptr); // the list panel is hidden in sp_Range
+    Panel->SetStyle(TSelectStyle::sp_Discrete);
+    Panel->ListBox->MouseDown(TMouseButton::mbLeft, {}, 5, 6);
+    EXPECT_EQ(Rec.Sender, Panel->ListBox);
+    EXPECT_EQ(Form->ActiveControl(), Panel->ListBox);
+
+    // The list's notifications pass on with the row's index.
+    struct Selects : TObject {
+        int Index = -1;
+        bool Selected = false;
+        void Select(TObject*, TListItem*, int index, bool selected) {
+            Index = index;
+            Selected = selected;
+        }
+    } selects;
+    Panel->FOnItemSelect = rtl::MethodOf<&Selects::Select>(&selects);
+    Panel->ListBox->AddRow({"a"});
+    Panel->ListBox->AddRow({"b"});
+    Panel->ListBox->UserClick(1);
+    EXPECT_EQ(selects.Index, 1);
+    EXPECT_TRUE(selects.Selected);
+}
+
+TEST_F(SelectPanelTest, FocusGoesToTheListOutsideRangeMode) {
+    Panel->SetFocus();
+    EXPECT_EQ(Form->ActiveControl(), Panel);
+    Panel->SetStyle(TSelectStyle::sp_UserChoice);
+    Panel->SetUserChoice(false);
+    Other->SetFocus();
+    Panel->SetFocus();
+    EXPECT_EQ(Form->ActiveControl(), Panel->ListBox);
 }
 
 TEST_F(SelectPanelTest, BadInputIsRefusedQuietly) {
