@@ -9,6 +9,7 @@
 #include "components/KtRadioGroup.h"
 #include "components/KtSpin.h"
 #include "components/KtrEdit.h"
+#include "components/SelectPnl.h"
 
 #include "platform/db/DB.h"
 #include "platform/vcl/CommonCtrls.h"
@@ -21,11 +22,13 @@ namespace components {
 using namespace vcl;
 
 void SendLookupRequest(vcl::TWinControl* edit) {
-    if (!edit) return;
-    vcl::TComponent* owner = edit->Owner();
-    if (owner && owner->InheritsFrom(vcl::TWinControl::StaticClassInfo()))
-        static_cast<vcl::TWinControl*>(owner)->Perform(WM_KTLOOKUP, 0,
-                                                       reinterpret_cast<intptr_t>(edit));
+    if (edit) SendLookupRequest(edit->Owner(), edit);
+}
+
+void SendLookupRequest(vcl::TComponent* to, vcl::TWinControl* control) {
+    if (control && to && to->InheritsFrom(vcl::TWinControl::StaticClassInfo()))
+        static_cast<vcl::TWinControl*>(to)->Perform(WM_KTLOOKUP, 0,
+                                                    reinterpret_cast<intptr_t>(control));
 }
 
 void RegisterComponentClasses() {
@@ -39,7 +42,9 @@ void RegisterComponentClasses() {
               &TKtGroupButton::StaticClassInfo(), &TKtRadioGroup::StaticClassInfo(),
               &TKtSpinEdit::StaticClassInfo(), &TKtEdit::StaticClassInfo(),
               &TKtBtnEdit::StaticClassInfo(), &TKtDBEdit::StaticClassInfo(),
-              &TKtBtnDBEdit::StaticClassInfo()})
+              &TKtBtnDBEdit::StaticClassInfo(), &TSelectPanel::StaticClassInfo(),
+              &TOlmListView::StaticClassInfo(), &TOlmMaskEdit::StaticClassInfo(),
+              &TOlmCheckBox::StaticClassInfo()})
             (void)c;
         return true;
     }();

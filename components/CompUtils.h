@@ -5,6 +5,7 @@
 #include <string>
 
 namespace vcl {
+class TComponent;
 class TControl;
 class TWinControl;
 } // namespace vcl
@@ -18,6 +19,9 @@ constexpr uint32_t WM_KTLOOKUP = 0x0400 + 10;
 // Sends the lookup request for edit to the window of its owner, synchronously; nothing
 // happens when the owner is not a windowed control.
 void SendLookupRequest(vcl::TWinControl* edit);
+// The same request for control, sent to the window of a given component (a composite control
+// asks its own owner's form for its inner edits).
+void SendLookupRequest(vcl::TComponent* to, vcl::TWinControl* control);
 
 // Makes sure every class of the condition-input controls (and the platform's controls they
 // stand on) can be created by name when a form is read.

@@ -225,8 +225,36 @@ void TCheckBox::KeyPress(char32_t& key) {
     }
 }
 
+const rtl::TTypeInfo* BevelCutTypeInfo() {
+    static const rtl::TTypeInfo* t =
+        rtl::EnumTypeInfo("TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"});
+    return t;
+}
+
 RTL_BEGIN_CLASS(TCustomPanel, TWinControl)
+c.Enum("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, BevelCutTypeInfo());
+c.Enum("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner, BevelCutTypeInfo());
+c.Int("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth);
 RTL_END_CLASS
+
+void TCustomPanel::SetBevelOuter(TBevelCut v) {
+    if (v == FBevelOuter) return;
+    FBevelOuter = v;
+    ViewChanged(TViewChange::vcState);
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut v) {
+    if (v == FBevelInner) return;
+    FBevelInner = v;
+    ViewChanged(TViewChange::vcState);
+}
+
+void TCustomPanel::SetBevelWidth(int v) {
+    v = std::max(1, v);
+    if (v == FBevelWidth) return;
+    FBevelWidth = v;
+    ViewChanged(TViewChange::vcState);
+}
 RTL_BEGIN_CLASS(TPanel, TCustomPanel)
 RTL_END_CLASS
 RTL_BEGIN_CLASS(TGroupBox, TWinControl)

@@ -123,10 +123,25 @@ private:
     bool FAllowGrayed = false;
 };
 
+enum class TBevelCut : uint8_t { bvNone, bvLowered, bvRaised, bvSpace };
+const rtl::TTypeInfo* BevelCutTypeInfo();
+
+// A panel framed by an outer and an inner bevel, each BevelWidth wide (raised outside, none
+// inside, 1 pixel by default).
 class TCustomPanel : public TWinControl {
     RTL_DECLARE_CLASS(TCustomPanel, TWinControl)
 public:
     using TWinControl::TWinControl;
+    TBevelCut BevelOuter() const { return FBevelOuter; }
+    void SetBevelOuter(TBevelCut v);
+    TBevelCut BevelInner() const { return FBevelInner; }
+    void SetBevelInner(TBevelCut v);
+    int BevelWidth() const { return FBevelWidth; }
+    void SetBevelWidth(int v); // at least 1
+
+private:
+    TBevelCut FBevelOuter = TBevelCut::bvRaised, FBevelInner = TBevelCut::bvNone;
+    int FBevelWidth = 1;
 };
 
 class TPanel : public TCustomPanel {

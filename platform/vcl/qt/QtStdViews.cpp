@@ -124,6 +124,26 @@ private:
 class TPanelView : public TWidgetView {
 public:
     explicit TPanelView(TControl& c) : TWidgetView(c, new TPanelWidget(c)) {}
+
+protected:
+    // The outer bevel as the frame (the inner one is not drawn).
+    void UpdateState() override {
+        auto& panel = static_cast<TCustomPanel&>(Control());
+        auto* frame = static_cast<QFrame*>(Widget());
+        switch (panel.BevelOuter()) {
+        case TBevelCut::bvNone:
+        case TBevelCut::bvSpace:
+            frame->setFrameStyle(QFrame::NoFrame);
+            break;
+        case TBevelCut::bvLowered:
+            frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            break;
+        case TBevelCut::bvRaised:
+            frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            break;
+        }
+        frame->setLineWidth(panel.BevelWidth());
+    }
 };
 
 class TContainerView : public TWidgetView {
