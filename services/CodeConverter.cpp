@@ -2,6 +2,8 @@
 
 #include "services/TranslatorU.h"
 
+#include "components/SelectPnl.h"
+
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -48,20 +50,23 @@ void ConvertStrings(const TCodeConverter& cv, rtl::TStrings* s, uint8_t mode) {
     }
 }
 
+void ConvertListView(const TCodeConverter& cv, vcl::TCustomListView& lv, uint8_t m) {
+    for (int i = 0; i < lv.Columns()->Count(); ++i) {
+        vcl::TListColumn* col = lv.Columns()->Items(i);
+        col->SetCaption(cv.ConvertString(m, col->Caption()));
+    }
+    for (int i = 0; i < lv.Items()->Count(); ++i) {
+        vcl::TListItem* item = lv.Items()->Item(i);
+        item->SetCaption(cv.ConvertString(m, item->Caption()));
+        ConvertStrings(cv, item->SubItems(), m);
+    }
+}
+
 // Where a new class learns to convert its texts: one entry per class, by class name.
 void RegisterBuiltIns(std::vector<ClassConverterEntry>& list) {
     list.push_back(
         {"TCustomListView", false, [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
-             auto& lv = static_cast<vcl::TCustomListView&>(c);
-             for (int i = 0; i < lv.Columns()->Count(); ++i) {
-                 vcl::TListColumn* col = lv.Columns()->Items(i);
-                 col->SetCaption(cv.ConvertString(m, col->Caption()));
-             }
-             for (int i = 0; i < lv.Items()->Count(); ++i) {
-                 vcl::TListItem* item = lv.Items()->Item(i);
-                 item->SetCaption(cv.ConvertString(m, item->Caption()));
-                 ConvertStrings(cv, item->SubItems(), m);
-             }
+             ConvertListView(cv, static_cast<vcl::TCustomListView&>(c), m);
          }});
     list.push_back(
         {"TStringGrid", true, [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
@@ -72,11 +77,28 @@ void RegisterBuiltIns(std::vector<ClassConverterEntry>& list) {
                      if (!s.empty()) g.SetCells(k, r, cv.ConvertString(m, s));
                  }
          }});
-    // Still to come with their classes: the selection panel (TSelectPanel: ChildHints,
-    // BeginWords, FinalWords, HintWord through their setters, and its list's columns, captions
-    // and sub-items), tree views (node texts, deep), tab sets (tab texts keeping the tab
-    // index), data-set navigators (button hints) and the string-align grid (TStringAlignGrid,
-    // deep: cell texts and hints, per cell/row/column fonts and item lists).
+    list.push_back(
+        {"TSelectPanel", false, [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
+             auto& p = static_cast<components::TSelectPanel&>(c);
+             // Through the setters, so that the labels, the check box and the hints follow.
+             auto converted = [&](rtl::TStrings* s) {
+                 rtl::TStringList copy;
+                 copy.Assign(s);
+                 ConvertStrings(cv, &copy, m);
+                 return copy;
+             };
+             rtl::TStringList hints = converted(p.ChildHints());
+             p.SetChildHints(&hints);
+             rtl::TStringList begin = converted(p.BeginWords());
+             p.SetBeginWords(&begin);
+             rtl::TStringList final = converted(p.FinalWords());
+             p.SetFinalWords(&final);
+             p.SetHintWord(cv.ConvertString(m, p.HintWord()));
+             ConvertListView(cv, *p.ListBox, m);
+         }});
+    // Still to come with their classes: tree views (node texts, deep), tab sets (tab texts
+    // keeping the tab index), data-set navigators (button hints) and the string-align grid
+    // (TStringAlignGrid, deep: cell texts and hints, per cell/row/column fonts and item lists).
 }
 
 } // namespace

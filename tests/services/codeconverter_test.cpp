@@ -3,6 +3,8 @@
 
 #include "tests/services/Installation.h"
 
+#include "components/SelectPnl.h"
+
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -66,6 +68,9 @@ struct SampleForm {
         Status->Panels()->Add()->SetText("处理完毕");
         Grid = vcl::Create<vcl::TStringGrid>(Form);
         Grid->SetCells(1, 1, "核销");
+        Panel = vcl::Create<components::TSelectPanel>(Form);
+        Panel->SetCaption("部门编号");
+        Panel->ListBox->AddRow({"D01", "财务部"});
     }
     ~SampleForm() { Form->Free(); }
     vcl::TForm* Form;
@@ -76,6 +81,7 @@ struct SampleForm {
     vcl::TListView* List;
     vcl::TStatusBar* Status;
     vcl::TStringGrid* Grid;
+    components::TSelectPanel* Panel;
 };
 
 TEST(CodeConverter, WithoutConversionModesEverythingPassesAndNoLibraryIsLoaded) {
@@ -126,6 +132,16 @@ TEST(CodeConverter, TheTraditionalInterfaceConvertsTheFormsTextsAndFonts) {
     EXPECT_EQ(f.List->Items()->Item(0)->Caption(), "審核");
     EXPECT_EQ(f.List->Items()->Item(0)->SubItems()->Get(0), "查詢");
     EXPECT_EQ(f.Status->Panels()->Items(0)->Text(), "處理完畢");
+    // The selection panel: its caption, words, hints and the rows of its list.
+    EXPECT_EQ(f.Panel->Caption(), "部門編號");
+    EXPECT_EQ(f.Panel->HintWord(), "區間選擇");
+    EXPECT_EQ(f.Panel->chkChoice->Caption(), "區間選擇");
+    EXPECT_EQ(f.Panel->BeginWords()->Get(0), "起");
+    EXPECT_EQ(f.Panel->lblBegin->Caption(), "起");
+    EXPECT_EQ(f.Panel->ChildHints()->Get(1), "區間選擇-起始信息");
+    EXPECT_EQ(f.Panel->edBegin->Hint(), "區間選擇-起始信息");
+    EXPECT_EQ(f.Panel->ListBox->Items()->Item(0)->SubItems()->Get(0), "財務部");
+    EXPECT_EQ(f.Panel->ListBox->Columns()->Items(1)->Caption(), "Data2");
     EXPECT_EQ(f.Grid->Cells(1, 1), "核销") << "grid cells only when deep";
     cv->ConvertForm(f.Form, true);
     EXPECT_EQ(f.Grid->Cells(1, 1), "核銷");
