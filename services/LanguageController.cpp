@@ -43,6 +43,9 @@ bool ParseIndex(std::string_view s, int& n) {
     return ec == std::errc() && end == s.data() + s.size() && n >= 0;
 }
 
+// The highest line a package may add to a string list by padding it with empty lines.
+constexpr int MaxPaddedLineIndex = 65535;
+
 // Name and index of a segment "Items_3"; index -1 without "_" or without a number.
 void SplitSegment(std::string_view seg, std::string& name, int& index) {
     size_t u = seg.find('_');
@@ -138,8 +141,9 @@ void ApplyLangAttribute(vcl::TComponent* component, std::string_view path,
         if (!cur) return;
     }
     if (cur->InheritsFrom(rtl::TStrings::StaticClassInfo())) {
-        if (index < 0) return;
         auto* s = static_cast<rtl::TStrings*>(cur);
+        // A mistyped index in a package must not pad a list with millions of lines.
+        if (index < 0 || (index >= s->Count() && index > MaxPaddedLineIndex)) return;
         s->BeginUpdate();
         while (s->Count() <= index)
             s->Add("");

@@ -213,6 +213,17 @@ TEST(LanguageController, DeepDocumentsApplyWithoutExhaustingTheStack) {
     EXPECT_EQ(f.Ok->Caption(), "deep");
 }
 
+TEST(LanguageController, AMistypedLineIndexDoesNotPadTheListWithMillionsOfLines) {
+    Package p(R"(<frmTest><cboType Items_99999999="far" Items_1="Two"/>
+  <mmNote Lines_65535="last" Lines_65536="past"/></frmTest>)");
+    LangForm f;
+    p.Ctl->SetActive(true);
+    p.Ctl->ApplyTo(f.Form);
+    EXPECT_EQ(f.Combo->Items()->Text(), "一\r\nTwo\r\n三\r\n");
+    EXPECT_EQ(f.Memo->Lines()->Count(), 65536);
+    EXPECT_EQ(f.Memo->Lines()->Get(65535), "last");
+}
+
 TEST(LanguageController, AnActiveValueFromAResourceWaitsForTheEndOfLoading) {
     Package p(R"(<frmTest/>)");
     p.Ctl->BeginLoading();
