@@ -333,7 +333,7 @@ void TLanguageController::Open() {
     xml::Document doc = xml::Document::Create();
     if (!doc.Load(FPackageFileName)) throw LanguageControllerError(doc.ParseError().Reason);
     FDocument = doc;
-    FReader = std::make_unique<TLangReader>(FDocument, *FExcludeControls, FBeforeLoadComponent,
+    FReader = std::make_shared<TLangReader>(FDocument, *FExcludeControls, FBeforeLoadComponent,
                                             FAfterLoadComponent);
     FAfterOpen(this);
 }
@@ -365,5 +365,8 @@ void TLanguageController::ExcludeChanged(rtl::TObject*) {
 
 void TLanguageController::ApplyTo(vcl::TComponent* component) {
     if (!Active() || !FReader) throw LanguageControllerError("No active LanguageController!");
-    FReader->Apply(component);
+    // A handler or a property set on the way may close the controller: the package being
+    // applied stays until the end.
+    const std::shared_ptr<TLangReader> reader = FReader;
+    reader->Apply(component);
 }

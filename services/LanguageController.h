@@ -145,7 +145,7 @@ private:
     TDesignType FDesignType = TDesignType::dtClient;
     std::unique_ptr<rtl::TStringList> FExcludeControls;
     xml::Document FDocument;
-    std::unique_ptr<TLangReader> FReader;
+    std::shared_ptr<TLangReader> FReader; // kept by ApplyTo while it runs
     bool FStreamedActive = false;
 };
 

@@ -162,6 +162,22 @@ TEST(LanguageController, EventsAroundOpeningLoadingAndClosing) {
     EXPECT_EQ(r.Log, "close;closed;");
 }
 
+TEST(LanguageController, ClosedWhileApplyingThePackageStillFinishes) {
+    struct Closer : rtl::TObject {
+        TKtLangController* Ctl = nullptr;
+        void After(vcl::TComponent*, const xml::Node&) { Ctl->SetLangPackageName("TfrmOther"); }
+    } closer;
+    Package p(R"(<frmTest><btnOk Caption="OK"/><btnCancel Caption="Cancel"/></frmTest>)");
+    closer.Ctl = p.Ctl;
+    p.Ctl->FAfterLoadComponent = rtl::MethodOf<&Closer::After>(&closer);
+    LangForm f;
+    p.Ctl->SetActive(true);
+    p.Ctl->ApplyTo(f.Form);
+    EXPECT_FALSE(p.Ctl->Active());
+    EXPECT_EQ(f.Ok->Caption(), "OK");
+    EXPECT_EQ(f.Cancel->Caption(), "Cancel");
+}
+
 TEST(LanguageController, Failures) {
     auto* ctl = vcl::Create<TKtLangController>(nullptr);
     auto message = [&] {
