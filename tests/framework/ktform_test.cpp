@@ -490,6 +490,24 @@ TEST(KTForm, ADamagedPackageIsLoggedAndTheOthersStillApply) {
     f->Free();
 }
 
+TEST(KTForm, APackageThatShowsTheFormIsAppliedOnceAndSafely) {
+    Layout layout(AddLanguageControls);
+    Env env;
+    WriteFile(env.Lang("TKTForm.Lng"), Lng("<a><btnCancel Caption=\"Cancel\"/></a>"));
+    // Applied to a hidden form, the root makes it visible: the show must not start another
+    // pass under the running one.
+    WriteFile(
+        env.Lang("TfrmProbe.Lng"),
+        Lng("<a Visible=\"True\"><btnOk Caption=\"OK\"/><lblCustomer Caption=\"Customer\"/></a>"));
+    TfrmProbe* f = MakeForm();
+    f->ApplyLanguage(true);
+    EXPECT_TRUE(f->Visible());
+    EXPECT_EQ(Get<TButton>(f, "btnOk")->Caption(), "OK");
+    EXPECT_EQ(Get<TButton>(f, "btnCancel")->Caption(), "Cancel");
+    EXPECT_EQ(Get<TLabel>(f, "lblCustomer")->Caption(), "Customer");
+    f->Free();
+}
+
 TEST(KTForm, HugeAndDeepPackagesApplyWithoutExhaustingTheStack) {
     Layout layout(AddLanguageControls);
     Env env;
