@@ -266,6 +266,14 @@ void TKTForm::LoadPackages(vcl::TComponent* target, bool withAncestors, bool own
         names.push_back(c->Name);
         if (!withAncestors) break;
     }
+    // A package can make a hidden form visible, and the show applies the packages again: that
+    // nested pass would switch the controller to another package under the one being applied.
+    if (FLoadingLanguage) return;
+    FLoadingLanguage = true;
+    struct Done {
+        bool& Flag;
+        ~Done() { Flag = false; }
+    } done{FLoadingLanguage};
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
         LangController->SetLangPackageName(*it);
         if (!win::FileExists(LangController->PackageFileName())) continue;

@@ -52,6 +52,7 @@ public:
 private:
     void LoadPackages(vcl::TComponent* target, bool withAncestors, bool ownOnly);
     bool FConverted = false;
+    bool FLoadingLanguage = false;
 };
 
 // A grey embossed rendering of bitmap (converted to 24 bits): dark pixels and pixels next to

@@ -43,6 +43,9 @@ bool ParseIndex(std::string_view s, int& n) {
     return ec == std::errc() && end == s.data() + s.size() && n >= 0;
 }
 
+// The highest line a package may add to a string list by padding it with empty lines.
+constexpr int MaxPaddedLineIndex = 65535;
+
 // Name and index of a segment "Items_3"; index -1 without "_" or without a number.
 void SplitSegment(std::string_view seg, std::string& name, int& index) {
     size_t u = seg.find('_');
@@ -138,8 +141,9 @@ void ApplyLangAttribute(vcl::TComponent* component, std::string_view path,
         if (!cur) return;
     }
     if (cur->InheritsFrom(rtl::TStrings::StaticClassInfo())) {
-        if (index < 0) return;
         auto* s = static_cast<rtl::TStrings*>(cur);
+        // A mistyped index in a package must not pad a list with millions of lines.
+        if (index < 0 || (index >= s->Count() && index > MaxPaddedLineIndex)) return;
         s->BeginUpdate();
         while (s->Count() <= index)
             s->Add("");
@@ -329,7 +333,7 @@ void TLanguageController::Open() {
     xml::Document doc = xml::Document::Create();
     if (!doc.Load(FPackageFileName)) throw LanguageControllerError(doc.ParseError().Reason);
     FDocument = doc;
-    FReader = std::make_unique<TLangReader>(FDocument, *FExcludeControls, FBeforeLoadComponent,
+    FReader = std::make_shared<TLangReader>(FDocument, *FExcludeControls, FBeforeLoadComponent,
                                             FAfterLoadComponent);
     FAfterOpen(this);
 }
@@ -361,5 +365,8 @@ void TLanguageController::ExcludeChanged(rtl::TObject*) {
 
 void TLanguageController::ApplyTo(vcl::TComponent* component) {
     if (!Active() || !FReader) throw LanguageControllerError("No active LanguageController!");
-    FReader->Apply(component);
+    // A handler or a property set on the way may close the controller: the package being
+    // applied stays until the end.
+    const std::shared_ptr<TLangReader> reader = FReader;
+    reader->Apply(component);
 }

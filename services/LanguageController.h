@@ -9,7 +9,8 @@
 //
 // Attribute names are property paths: "Caption", "Font.Name", "Items_3" (line 3 of a string
 // list), "Columns_1.Caption" and "Items_2.Caption" of a list view, "Panels.Items_0.Text" (item 0
-// of a collection). Enumerations and sets take the value trimmed, colours and cursors their
+// of a collection); a line is added to a list by padding it with empty lines only up to line
+// 65535. Enumerations and sets take the value trimmed, colours and cursors their
 // named constants. An attribute that names no property or carries an unfitting value is skipped.
 #pragma once
 
@@ -144,7 +145,7 @@ private:
     TDesignType FDesignType = TDesignType::dtClient;
     std::unique_ptr<rtl::TStringList> FExcludeControls;
     xml::Document FDocument;
-    std::unique_ptr<TLangReader> FReader;
+    std::shared_ptr<TLangReader> FReader; // kept by ApplyTo while it runs
     bool FStreamedActive = false;
 };
 

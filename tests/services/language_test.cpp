@@ -162,6 +162,22 @@ TEST(LanguageController, EventsAroundOpeningLoadingAndClosing) {
     EXPECT_EQ(r.Log, "close;closed;");
 }
 
+TEST(LanguageController, ClosedWhileApplyingThePackageStillFinishes) {
+    struct Closer : rtl::TObject {
+        TKtLangController* Ctl = nullptr;
+        void After(vcl::TComponent*, const xml::Node&) { Ctl->SetLangPackageName("TfrmOther"); }
+    } closer;
+    Package p(R"(<frmTest><btnOk Caption="OK"/><btnCancel Caption="Cancel"/></frmTest>)");
+    closer.Ctl = p.Ctl;
+    p.Ctl->FAfterLoadComponent = rtl::MethodOf<&Closer::After>(&closer);
+    LangForm f;
+    p.Ctl->SetActive(true);
+    p.Ctl->ApplyTo(f.Form);
+    EXPECT_FALSE(p.Ctl->Active());
+    EXPECT_EQ(f.Ok->Caption(), "OK");
+    EXPECT_EQ(f.Cancel->Caption(), "Cancel");
+}
+
 TEST(LanguageController, Failures) {
     auto* ctl = vcl::Create<TKtLangController>(nullptr);
     auto message = [&] {
@@ -211,6 +227,17 @@ TEST(LanguageController, DeepDocumentsApplyWithoutExhaustingTheStack) {
     p.Ctl->SetActive(true);
     p.Ctl->ApplyTo(f.Form);
     EXPECT_EQ(f.Ok->Caption(), "deep");
+}
+
+TEST(LanguageController, AMistypedLineIndexDoesNotPadTheListWithMillionsOfLines) {
+    Package p(R"(<frmTest><cboType Items_99999999="far" Items_1="Two"/>
+  <mmNote Lines_65535="last" Lines_65536="past"/></frmTest>)");
+    LangForm f;
+    p.Ctl->SetActive(true);
+    p.Ctl->ApplyTo(f.Form);
+    EXPECT_EQ(f.Combo->Items()->Text(), "一\r\nTwo\r\n三\r\n");
+    EXPECT_EQ(f.Memo->Lines()->Count(), 65536);
+    EXPECT_EQ(f.Memo->Lines()->Get(65535), "last");
 }
 
 TEST(LanguageController, AnActiveValueFromAResourceWaitsForTheEndOfLoading) {
