@@ -108,8 +108,9 @@ private:
                 Fail(node.Line, node.Column, "class " + node.ClassName + " cannot be created");
             if (!node.Name.empty() && FRoot->FindComponent(node.Name))
                 Fail(node.Line, node.Column, "a component named " + node.Name + " already exists");
-            Guard(node.Line, node.Column, node.ClassName,
-                  [&] { comp = CreateComponent(*cls, FRoot); });
+            // A component's own failure to come into being is its error, not the resource's:
+            // it reaches the form's creator as raised ("Load Library ... Error!").
+            comp = CreateComponent(*cls, FRoot);
             Track(comp);
             Guard(node.Line, node.Column, node.Name, [&] { comp->SetName(node.Name); });
             BindField(node, comp);

@@ -465,8 +465,7 @@ TEST(KTForm, WithoutAWholeLanguageLibraryNoFormIsCreated) {
             MakeForm();
             ADD_FAILURE() << "created with " << c.Libraries;
         } catch (const rtl::Exception& e) {
-            // The form reader adds where in the resource it stopped.
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.Message);
         }
         EXPECT_EQ(TfrmProbe::Live, 0) << c.Message;
         EXPECT_EQ(Screen().FormCount(), forms) << c.Message;
