@@ -499,7 +499,13 @@ std::string TwwDBGrid::GetEditText(int, int) {
 
 void TwwDBGrid::SetEditText(int, int, const std::string&) {
     if (FSyncing) return;
-    if (!FDataLink->Edit()) return;
+    try {
+        // The first change puts the dataset into edit state (its events may refuse).
+        if (!FDataLink->Edit()) return;
+    } catch (const std::exception& e) {
+        Fail(e);
+        return;
+    }
     FEditModified = true;
     Invalidate();
 }

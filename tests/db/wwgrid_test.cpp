@@ -289,6 +289,14 @@ TEST_F(GridTest, MappedComboShowsNamesAndWritesCodes) {
     Combo->UserSelect(2);
     EXPECT_EQ(Field("MQ003"), "66");
     EXPECT_EQ(Combo->Text(), "多角贸易结账单");
+    uint16_t del = VK_DELETE;
+    Combo->KeyDown(del, {}); // clearing needs AllowClearKey
+    EXPECT_EQ(Field("MQ003"), "66");
+    Combo->SetAllowClearKey(true);
+    Combo->KeyDown(del, {});
+    EXPECT_TRUE(Ds->FieldByName("MQ003")->IsNull());
+    EXPECT_EQ(Combo->Text(), "");
+    Combo->UserSelect(2);
     Ds->Post();
 
     // In the grid: the editor shows the name and the field gets the code.
