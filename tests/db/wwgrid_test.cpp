@@ -463,6 +463,62 @@ TEST_F(GridTest, RowsFixedColumnsAndTheAlwaysShownEditor) {
     EXPECT_EQ(Grid->EditorText(), "first");
 }
 
+// A derived grid as the system's own grid builds on this one: row colours by record number
+// through the colour hook, a reserved band at the bottom, its own check-box drawing.
+class TStripedGrid : public TwwDBGrid {
+public:
+    using TwwDBGrid::SetReservedBottomHeight;
+    using TwwDBGrid::TwwDBGrid;
+    std::vector<int> Fixed;
+    int Boxes = 0;
+
+protected:
+    void CalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font,
+                        TBrush* brush) override {
+        if (state == TGridDrawState{TGridDrawStateItem::gdFixed}) {
+            Fixed.push_back(PaintRecNo());
+            return;
+        }
+        brush->SetColor(PaintRecNo() % 2 ? clYellow : clLime);
+        TwwDBGrid::CalcCellColors(field, state, highlight, font, brush);
+    }
+    void DrawCheckBoxCell(const TRect& rect, TField*, TCheckBoxState, TGridDrawState) override {
+        ++Boxes;
+        Canvas()->FillRect(rect);
+    }
+};
+
+TEST_F(GridTest, DerivedGridsColourRowsReserveABandAndDrawTheirCheckBoxes) {
+    Fill(4);
+    auto* g = new TStripedGrid(Form);
+    g->SetParent(Form);
+    g->SetBounds(0, 0, 600, 200);
+    g->SetDataSource(Source);
+    g->SetFixedCols(1);
+    g->SetColor(int(uint32_t(clWhite)));
+    const int rows = g->DataRowCount();
+    g->SetReservedBottomHeight(60);
+    EXPECT_LT(g->DataRowCount(), rows);
+    EXPECT_GE(g->DataRowCount(), 4);
+
+    int calls = 0;
+    dbtest::THook<TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*> hook;
+    hook.Fn = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) { ++calls; };
+    g->OnCalcCellColors = hook.Event();
+    const QImage& img = g->PaintImage();
+    auto px = [&](int x, int y) { return img.pixel(x, y) & 0xFFFFFFu; };
+    auto at = [&](int row) {
+        const TRect r = g->CellRect(g->ColOfColumn(3), row); // TA001, not current
+        return px(r.Right - 3, r.Top + 3);
+    };
+    EXPECT_EQ(at(1), 0xFFFF00u); // record 1: yellow
+    EXPECT_EQ(at(2), 0x00FF00u); // record 2: lime
+    EXPECT_EQ(at(3), 0xFFFF00u);
+    EXPECT_EQ(g->Boxes, 4); // the fixed check-box column still draws its boxes
+    EXPECT_EQ(g->Fixed, (std::vector<int>{1, 2, 3, 4})); // its cells have the fixed state
+    EXPECT_GT(calls, 0); // the colour event runs for the coloured cells
+}
+
 TEST_F(GridTest, DisabledControlsFreezeTheGridUntilEnabled) {
     Fill(60);
     const QImage before = Grid->PaintImage().copy();

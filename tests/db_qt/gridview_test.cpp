@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,18 @@ TEST_F(GridViewTest, ShowsTheModelAndEditsThroughIt) {
     EXPECT_EQ(Ds->FieldByName("MQ003")->AsString(), "6B");
     EXPECT_FALSE(ComboWidget()->isVisible());
     EXPECT_TRUE(Responder->Errors.empty());
+
+    // The wheel moves three records a notch, sideways a column.
+    Ds->First();
+    auto wheel = [&](QPoint delta) {
+        QWheelEvent e(QPointF(50, 50), QPointF(50, 50), QPoint(), delta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Widget, &e);
+    };
+    wheel(QPoint(0, -120));
+    EXPECT_EQ(Ds->RecNo(), 4);
+    wheel(QPoint(-120, 0));
+    EXPECT_EQ(Grid->LeftCol(), Grid->FixedColCount() + 1);
 }
 
 } // namespace

@@ -42,11 +42,18 @@ protected:
         p.drawImage(0, 0, *image);
     }
     void wheelEvent(QWheelEvent* event) override {
-        // Three records a notch, as the keys move them.
-        uint16_t key = event->angleDelta().y() > 0 ? vcl::VK_UP : vcl::VK_DOWN;
-        for (int i = 0; i < 3; ++i) {
-            uint16_t k = key;
-            FGrid.KeyDown(k, {});
+        const QPoint d = event->angleDelta();
+        if (d.x() != 0 || event->modifiers() & Qt::ShiftModifier) {
+            // Sideways (or with Shift): a column a notch.
+            const int step = (d.x() != 0 ? d.x() : d.y()) > 0 ? -1 : 1;
+            FGrid.SetLeftCol(FGrid.LeftCol() + step);
+        } else {
+            // Three records a notch, as the keys move them.
+            uint16_t key = d.y() > 0 ? vcl::VK_UP : vcl::VK_DOWN;
+            for (int i = 0; i < 3; ++i) {
+                uint16_t k = key;
+                FGrid.KeyDown(k, {});
+            }
         }
         event->accept();
     }
