@@ -782,6 +782,18 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     const int column = c.X >= IndicatorOffset() ? ColumnOfCol(c.X) : -1;
     try {
         if (c.Y < TitleRowCount()) {
+            // On the line after a title: the column's width follows the mouse until released.
+            if (FOptions.Contains(TwwDBGridOption::dgColumnResize))
+                for (int col = IndicatorOffset(); col < ColCount(); ++col) {
+                    const TRect r = CellRect(col, 0);
+                    if (r.IsEmpty() || std::abs(x - r.Right) > 2 ||
+                        ColumnOfCol(col) >= ColumnCount())
+                        continue;
+                    FSizing = ColumnOfCol(col);
+                    FSizingX = x;
+                    FSizingWidth = ColumnWidth(FSizing);
+                    return;
+                }
             if (FTitleButtons && column >= 0 && column < ColumnCount())
                 OnTitleButtonClick(this, FColumns[size_t(column)].Field->FieldName());
             return;
@@ -797,6 +809,17 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     } catch (const std::exception& e) {
         Fail(e);
     }
+}
+
+void TwwDBGrid::MouseMove(TShiftState shift, int x, int y) {
+    TCustomControl::MouseMove(shift, x, y);
+    if (FSizing >= 0 && FSizing < ColumnCount())
+        SetColumnWidth(FSizing, std::max(4, FSizingWidth + x - FSizingX));
+}
+
+void TwwDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomControl::MouseUp(button, shift, x, y);
+    FSizing = -1;
 }
 
 void TwwDBGrid::SetBounds(int left, int top, int width, int height) {
@@ -846,6 +869,15 @@ void TwwDBGrid::DrawTitleCell(const TRect& rect, int column, TGridDrawState) {
     TCanvas* cv = Canvas();
     cv->Brush()->SetColor(TColor(uint32_t(FTitleColor)));
     cv->FillRect(rect);
+    if (Ctl3D()) {
+        // The raised face of a heading.
+        cv->Brush()->SetColor(clBtnHighlight);
+        cv->FillRect({rect.Left, rect.Top, rect.Right, rect.Top + 1});
+        cv->FillRect({rect.Left, rect.Top, rect.Left + 1, rect.Bottom});
+        cv->Brush()->SetColor(clBtnShadow);
+        cv->FillRect({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom});
+        cv->FillRect({rect.Right - 1, rect.Top, rect.Right, rect.Bottom});
+    }
     if (column < 0 || column >= ColumnCount()) return;
     cv->Font()->Assign(FTitleFont.get());
     TRect r{rect.Left + 2, rect.Top + 2, rect.Right - 2, rect.Bottom - 2};

@@ -190,7 +190,11 @@ public:
 
     void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
     void KeyPress(char32_t& key) override;
+    // A press on the line after a title starts sizing that column (dgColumnResize); moves
+    // size it, the release ends it.
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    void MouseMove(vcl::TShiftState shift, int x, int y) override;
+    void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void MouseClick() override {}
     void Paint() override;
     // With the grid's own view (editors over the cells) registered, the generic view of
@@ -283,6 +287,7 @@ private:
     vcl::TScrollStyle FScrollBars = vcl::TScrollStyle::ssBoth;
     int FReservedBottom = 0;
     int FFirstRecord = 0;
+    int FSizing = -1, FSizingX = 0, FSizingWidth = 0; // the column being sized by the mouse
     int FWindowRows = 1;
     int FActiveRecord = -1; // the current record as the grid last saw it
     int FPaintRecord = -1;

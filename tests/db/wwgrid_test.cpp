@@ -148,6 +148,14 @@ TEST_F(GridTest, ResourceSetsThePropertiesAndColumnsComeFromTheVisibleFields) {
     EXPECT_EQ(Grid->ColWidths(Grid->ColOfColumn(1)), 50 * zero + 4);
     EXPECT_EQ(Grid->ColWidths(Grid->ColOfColumn(0)), 1 * zero + 4);
 
+    // The line after a title sizes its column with the mouse.
+    const TRect t = Grid->CellRect(Grid->ColOfColumn(1), 0);
+    Grid->MouseDown(TMouseButton::mbLeft, {}, t.Right, t.Top + 3);
+    Grid->MouseMove(TShiftState{TShiftStateItem::ssLeft}, t.Right - 100, t.Top + 3);
+    Grid->MouseUp(TMouseButton::mbLeft, {}, t.Right - 100, t.Top + 3);
+    Grid->MouseMove({}, t.Right - 150, t.Top + 3);
+    EXPECT_EQ(Grid->ColWidths(Grid->ColOfColumn(1)), 50 * zero + 4 - 100);
+
     // Without the indicator and titles the first data column is column 0, row 0.
     Grid->SetOptions(
         Grid->Options().Exclude(TwwDBGridOption::dgIndicator).Exclude(TwwDBGridOption::dgTitles));
