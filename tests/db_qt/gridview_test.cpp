@@ -179,6 +179,19 @@ TEST_F(GridViewTest, ShowsTheModelAndEditsThroughIt) {
     EXPECT_FALSE(ComboWidget()->isVisible());
     EXPECT_TRUE(Responder->Errors.empty());
 
+    // The combo box on the form lists the names and shows the field's; a choice writes a code.
+    Combo->SetDataSource(Source);
+    Combo->SetDataField("MQ003");
+    Combo->SetVisible(true);
+    Ds->First();
+    auto* own = static_cast<QComboBox*>(vcl::qt::WidgetOf(*Combo));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->itemText(0), QString("销售发票"));
+    EXPECT_EQ(own->currentText(), QString("其他应收单"));
+    emit own->activated(1);
+    EXPECT_EQ(Ds->FieldByName("MQ003")->AsString(), "6A");
+    Ds->Post();
+
     // The wheel moves three records a notch, sideways a column.
     Ds->First();
     auto wheel = [&](QPoint delta) {

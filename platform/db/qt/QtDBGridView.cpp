@@ -1,6 +1,7 @@
-// The data grid's view: a widget that shows what the model paints, with the model's in-place
-// editor laid over the current cell (a line edit, or a combo box for a mapped column). Keys
-// and clicks go through the model; what the user types goes back as the editor's text.
+// The views of the grid package's controls. The data grid's view: a widget that shows what the
+// model paints, with the model's in-place editor laid over the current cell (a line edit, or a
+// combo box for a mapped column). Keys and clicks go through the model; what the user types goes
+// back as the editor's text.
 #include "platform/db/qt/QtDBGridView.h"
 
 #include "platform/db/wwDBComboBox.h"
@@ -132,10 +133,53 @@ private:
     }
 };
 
+// The mapped combo box on a form: a list of the names; choosing one goes through the model.
+class TwwDBComboBoxView : public vcl::qt::TWidgetView {
+public:
+    explicit TwwDBComboBoxView(vcl::TControl& control) : TWidgetView(control, new QComboBox) {
+        QObject::connect(Combo(), &QComboBox::activated, Combo(), [this](int index) {
+            if (FSyncing) return;
+            Model().UserSelect(index);
+            UpdateState();
+        });
+    }
+
+protected:
+    void UpdateText() override { UpdateState(); }
+    void UpdateState() override {
+        FSyncing = true;
+        TwwDBComboBox& m = Model();
+        bool same = Combo()->count() == m.Items()->Count();
+        for (int i = 0; same && i < m.Items()->Count(); ++i)
+            same = Combo()->itemText(i) == ToQString(m.ItemName(i));
+        if (!same) {
+            Combo()->clear();
+            for (int i = 0; i < m.Items()->Count(); ++i)
+                Combo()->addItem(ToQString(m.ItemName(i)));
+        }
+        Combo()->setMaxVisibleItems(m.DropDownCount());
+        Combo()->setCurrentIndex(m.ItemIndex());
+        // A code without a line shows as it is.
+        if (m.ItemIndex() < 0 && !m.Text().empty()) {
+            Combo()->setEditable(true);
+            Combo()->setEditText(ToQString(m.Text()));
+        } else {
+            Combo()->setEditable(false);
+        }
+        Combo()->setEnabled(m.Enabled() && !m.ReadOnly());
+        FSyncing = false;
+    }
+
+private:
+    QComboBox* Combo() const { return static_cast<QComboBox*>(Widget()); }
+    TwwDBComboBox& Model() const { return static_cast<TwwDBComboBox&>(Control()); }
+};
+
 } // namespace
 
 void RegisterDBGridViews() {
     vcl::qt::RegisterView<TwwDBGrid, TwwDBGridView>();
+    vcl::qt::RegisterView<TwwDBComboBox, TwwDBComboBoxView>();
     TwwDBGrid::HasOwnView = true;
 }
 
