@@ -265,7 +265,8 @@ int TwwDBGrid::TitleHeight() const {
 
 int TwwDBGrid::ColumnWidth(int index) const {
     if (index < 0 || index >= ColumnCount()) return 0;
-    if (size_t(index) < FWidths.size() && FWidths[size_t(index)] > 0) return FWidths[size_t(index)];
+    auto it = FWidths.find(FColumns[size_t(index)].Field->FieldName());
+    if (it != FWidths.end()) return it->second;
     auto* self = const_cast<TwwDBGrid*>(this);
     self->Canvas()->Font()->Assign(Font());
     return FColumns[size_t(index)].Field->DisplayWidth() * self->Canvas()->TextWidth("0") + 4;
@@ -273,8 +274,7 @@ int TwwDBGrid::ColumnWidth(int index) const {
 
 void TwwDBGrid::SetColumnWidth(int index, int width) {
     if (index < 0 || index >= ColumnCount()) return;
-    if (FWidths.size() < FColumns.size()) FWidths.resize(FColumns.size());
-    FWidths[size_t(index)] = std::max(0, width);
+    FWidths[FColumns[size_t(index)].Field->FieldName()] = std::max(0, width);
     SetColWidths(ColOfColumn(index), ColumnWidth(index));
 }
 
@@ -318,7 +318,6 @@ void TwwDBGrid::LayoutChanged() {
             }
             FColumns.push_back(col);
         }
-    if (FWidths.size() > FColumns.size()) FWidths.resize(FColumns.size());
     const int ind = IndicatorOffset();
     const int cols = ind + std::max(1, ColumnCount());
     TCustomGrid::SetFixedCols(0);

@@ -16,6 +16,7 @@
 #include "platform/db/DB.h"
 #include "platform/vcl/Grids.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,7 +294,7 @@ private:
     int FPaintRecord = -1;
     bool FSyncing = false;
     bool FEditModified = false;
-    std::vector<int> FWidths; // per column, set by the user; 0 follows DisplayWidth
+    std::map<std::string, int> FWidths; // by field name, as the user sized the columns
 };
 
 // Makes sure the grid package's controls are registered for creation by name.

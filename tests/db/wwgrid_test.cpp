@@ -155,6 +155,10 @@ TEST_F(GridTest, ResourceSetsThePropertiesAndColumnsComeFromTheVisibleFields) {
     Grid->MouseUp(TMouseButton::mbLeft, {}, t.Right - 100, t.Top + 3);
     Grid->MouseMove({}, t.Right - 150, t.Top + 3);
     EXPECT_EQ(Grid->ColWidths(Grid->ColOfColumn(1)), 50 * zero + 4 - 100);
+    // The width stays with its field when the columns change.
+    Ds->FieldByName("checked")->SetVisible(false);
+    EXPECT_EQ(Grid->ColWidths(Grid->ColOfColumn(0)), 50 * zero + 4 - 100);
+    Ds->FieldByName("checked")->SetVisible(true);
 
     // Without the indicator and titles the first data column is column 0, row 0.
     Grid->SetOptions(
