@@ -230,16 +230,23 @@ bool TwwDBGrid::ShowVertScrollBar() const {
     return FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth;
 }
 
+void TwwDBGrid::SetScrollBars(TScrollStyle s) {
+    if (s == FScrollBars) return;
+    FScrollBars = s;
+    UpdateRowCount();
+    ViewChanged(TViewChange::vcState);
+}
+
 void TwwDBGrid::SetShowHorzScrollBar(bool v) {
     const bool vert = ShowVertScrollBar();
-    FScrollBars = v ? (vert ? TScrollStyle::ssBoth : TScrollStyle::ssHorizontal)
-                    : (vert ? TScrollStyle::ssVertical : TScrollStyle::ssNone);
+    SetScrollBars(v ? (vert ? TScrollStyle::ssBoth : TScrollStyle::ssHorizontal)
+                    : (vert ? TScrollStyle::ssVertical : TScrollStyle::ssNone));
 }
 
 void TwwDBGrid::SetShowVertScrollBar(bool v) {
     const bool horz = ShowHorzScrollBar();
-    FScrollBars = v ? (horz ? TScrollStyle::ssBoth : TScrollStyle::ssVertical)
-                    : (horz ? TScrollStyle::ssHorizontal : TScrollStyle::ssNone);
+    SetScrollBars(v ? (horz ? TScrollStyle::ssBoth : TScrollStyle::ssVertical)
+                    : (horz ? TScrollStyle::ssHorizontal : TScrollStyle::ssNone));
 }
 
 void TwwDBGrid::SetReservedBottomHeight(int h) {
@@ -339,7 +346,7 @@ void TwwDBGrid::UpdateRowCount() {
     const int lw = lines ? GridLineWidth() : 0;
     const int rh = RowHeight();
     const int th = titles ? TitleHeight() : 0;
-    const int avail = Height() - (titles ? th + lw : 0) - FReservedBottom;
+    const int avail = Height() - (titles ? th + lw : 0) - FReservedBottom - HorzScrollBarHeight();
     FWindowRows = std::max(1, avail / std::max(1, rh + lw));
     if (FixedRows() > 0 && !titles) TCustomGrid::SetFixedRows(0);
     SetRowCount(std::max(RowCount(), (titles ? 1 : 0) + 1));

@@ -149,12 +149,15 @@ public:
     // Data columns kept in view while scrolling sideways (the indicator not counted).
     int FixedCols() const { return FFixedDataCols; }
     void SetFixedCols(int n);
+    // The scroll bars the view shows (vertical by default). The horizontal bar lies along the
+    // bottom edge, below the rows: the grid keeps HorzScrollBarHeight free for it.
     vcl::TScrollStyle ScrollBars() const { return FScrollBars; }
-    void SetScrollBars(vcl::TScrollStyle s) { FScrollBars = s; }
+    void SetScrollBars(vcl::TScrollStyle s);
     bool ShowHorzScrollBar() const;
     void SetShowHorzScrollBar(bool v);
     bool ShowVertScrollBar() const;
     void SetShowVertScrollBar(bool v);
+    int HorzScrollBarHeight() const { return ShowHorzScrollBar() ? 16 : 0; }
     TwwIniAttributes* IniAttributes() const { return FIniAttributes.get(); }
     void SetIniAttributes(TwwIniAttributes* v) { FIniAttributes->Assign(v); }
     bool UseTFields() const { return true; }
@@ -285,7 +288,7 @@ private:
     bool FReadOnly = false;
     bool FIndicator = true;
     int FFixedDataCols = 0;
-    vcl::TScrollStyle FScrollBars = vcl::TScrollStyle::ssBoth;
+    vcl::TScrollStyle FScrollBars = vcl::TScrollStyle::ssVertical;
     int FReservedBottom = 0;
     int FFirstRecord = 0;
     int FSizing = -1, FSizingX = 0, FSizingWidth = 0; // the column being sized by the mouse

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -191,6 +192,7 @@ TEST_F(GridViewTest, ShowsTheModelAndEditsThroughIt) {
     emit own->activated(1);
     EXPECT_EQ(Ds->FieldByName("MQ003")->AsString(), "6A");
     Ds->Post();
+    Combo->SetVisible(false);
 
     // The wheel moves three records a notch, sideways a column.
     Ds->First();
@@ -203,6 +205,20 @@ TEST_F(GridViewTest, ShowsTheModelAndEditsThroughIt) {
     EXPECT_EQ(Ds->RecNo(), 4);
     wheel(QPoint(-120, 0));
     EXPECT_EQ(Grid->LeftCol(), Grid->FixedColCount() + 1);
+
+    // The horizontal bar lies below the rows and scrolls the columns.
+    const int rows = Grid->DataRowCount();
+    Grid->SetShowHorzScrollBar(true);
+    QApplication::processEvents();
+    auto* bar = Widget->findChild<QScrollBar*>();
+    ASSERT_TRUE(bar && bar->isVisible());
+    EXPECT_EQ(bar->geometry(), QRect(0, 280 - 16, 700, 16));
+    EXPECT_LE(Grid->DataRowCount(), rows);
+    EXPECT_LE(Grid->CellRect(1, Grid->TitleRowCount() + Grid->DataRowCount() - 1).Bottom, 280 - 16);
+    EXPECT_EQ(bar->value(), Grid->LeftCol());
+    bar->setValue(Grid->FixedColCount());
+    EXPECT_EQ(Grid->LeftCol(), Grid->FixedColCount());
+    window->grab().save(RenderPath("wwgrid-scrollbar.png"));
 }
 
 } // namespace

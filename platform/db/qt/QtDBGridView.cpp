@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 namespace db::qt {
@@ -31,9 +32,13 @@ public:
         Edit->hide();
         Combo = new QComboBox(this);
         Combo->hide();
+        HorzBar = new QScrollBar(Qt::Horizontal, this);
+        HorzBar->setFocusPolicy(Qt::NoFocus);
+        HorzBar->hide();
     }
     QLineEdit* Edit;
     QComboBox* Combo;
+    QScrollBar* HorzBar;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -73,6 +78,9 @@ public:
         QObject::connect(w->Edit, &QLineEdit::textEdited, [this](const QString& text) {
             if (!FSyncing) Grid().UserEditText(FromQString(text));
         });
+        QObject::connect(w->HorzBar, &QScrollBar::valueChanged, [this](int value) {
+            if (!FSyncing) Grid().SetLeftCol(value);
+        });
         QObject::connect(w->Combo, &QComboBox::activated, [this](int index) {
             if (FSyncing) return;
             Grid().UserEditText(
@@ -88,10 +96,28 @@ public:
     void Update(vcl::TViewChange what) override {
         TWidgetView::Update(what);
         PlaceEditor();
+        PlaceScrollBar();
     }
 
 private:
     TwwDBGrid& Grid() const { return static_cast<TwwDBGrid&>(Control()); }
+
+    // The horizontal bar along the bottom edge, in the band the grid keeps free for it: its
+    // value is the left column.
+    void PlaceScrollBar() {
+        auto* w = static_cast<TGridWidget*>(Widget());
+        if (!w) return;
+        TwwDBGrid& g = Grid();
+        const int h = g.HorzScrollBarHeight();
+        w->HorzBar->setVisible(h > 0);
+        if (h <= 0) return;
+        FSyncing = true;
+        w->HorzBar->setGeometry(0, g.Height() - h, g.Width(), h);
+        w->HorzBar->setRange(g.FixedColCount(), std::max(g.FixedColCount(), g.ColCount() - 1));
+        w->HorzBar->setPageStep(std::max(1, g.VisibleColCount()));
+        w->HorzBar->setValue(g.LeftCol());
+        FSyncing = false;
+    }
 
     void PlaceEditor() {
         auto* w = static_cast<TGridWidget*>(Widget());
