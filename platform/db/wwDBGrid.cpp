@@ -828,6 +828,20 @@ void TwwDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     FSizing = -1;
 }
 
+void TwwDBGrid::DoExit() {
+    // Leaving the grid: the editor's text goes to the field, an untouched new record goes away.
+    try {
+        CommitEditor();
+        TDataSet* ds = DataSet();
+        if (FOptions.Contains(TwwDBGridOption::dgCancelOnExit) && FDataLink->Active() &&
+            ds->State() == TDataSetState::dsInsert && !ds->Modified())
+            ds->Cancel();
+    } catch (const std::exception& e) {
+        Fail(e);
+    }
+    TCustomGrid::DoExit();
+}
+
 void TwwDBGrid::SetBounds(int left, int top, int width, int height) {
     const bool sized = width != Width() || height != Height();
     TCustomGrid::SetBounds(left, top, width, height);

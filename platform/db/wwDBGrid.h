@@ -247,6 +247,7 @@ protected:
     void LayoutChanged();
     void Loaded() override;
     void FontChanged() override;
+    void DoExit() override;
     void Notification(TComponent* component, vcl::TOperation operation) override;
     bool CanEditShow() const override;
     std::string GetEditText(int col, int row) override;

@@ -8,6 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -431,6 +432,19 @@ TEST_F(GridTest, InsertingAndDeletingFollowTheKeyOptions) {
     Key(VK_DELETE, TShiftState{TShiftStateItem::ssCtrl});
     EXPECT_EQ(Ds->RecordCount(), 1);
     EXPECT_EQ(Responder->Dialogs.size(), 1u); // confirmed
+
+    // Leaving the grid drops an untouched new record, keeps a touched one (dgCancelOnExit).
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    Form->Show();
+    for (bool touched : {false, true}) {
+        Grid->SetFocus();
+        Key(0x2D);
+        if (touched) Ds->FieldByName("TA002")->SetAsString("new");
+        other->SetFocus();
+        EXPECT_EQ(Ds->State() == TDataSetState::dsInsert, touched) << touched;
+    }
+    Ds->Cancel();
 
     Grid->SetKeyOptions({});
     Key(0x23, TShiftState{TShiftStateItem::ssCtrl});
