@@ -440,7 +440,8 @@ void TwwDBGrid::EditingChanged() {
 }
 
 void TwwDBGrid::UpdateData() {
-    if (!EditorMode() || !FEditModified) return;
+    // Text typed into an editor that was hidden since still counts, as the VCL keeps it.
+    if (!FEditModified) return;
     TField* f = SelectedField();
     if (!f) return;
     const TwwGridColumn& c = FColumns[size_t(SelectedIndex())];
@@ -495,6 +496,7 @@ bool TwwDBGrid::CanEditShow() const {
 }
 
 std::string TwwDBGrid::GetEditText(int, int) {
+    FEditModified = false; // the editor starts again from the field
     const int i = SelectedIndex();
     if (i < 0 || !FDataLink->Active() || DataSet()->IsEmpty()) return "";
     const TwwGridColumn& c = FColumns[size_t(i)];
@@ -527,7 +529,7 @@ bool TwwDBGrid::SelectCell(int col, int row) {
 }
 
 void TwwDBGrid::CommitEditor() {
-    if (EditorMode() && FEditModified) UpdateData();
+    if (FEditModified) UpdateData();
 }
 
 void TwwDBGrid::CancelEditor() {

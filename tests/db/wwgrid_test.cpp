@@ -386,6 +386,17 @@ TEST_F(GridTest, TextEditorCommitsCancelsAndReportsBadInput) {
     EXPECT_EQ(Responder->Errors.size(), 1u);
     EXPECT_EQ(Ds->RecNo(), 1);
 
+    // Text in an editor hidden by code still reaches the field when the record is left.
+    Char(27);
+    Char(27);
+    Click(reason, 1);
+    Key(VK_F2);
+    Grid->UserEditText("hidden");
+    Grid->HideEditor();
+    Key(VK_DOWN);
+    Ds->First();
+    EXPECT_EQ(Field("MA017"), "hidden");
+
     // Read-only fields and a read-only grid never edit.
     Char(27);
     Char(27);
