@@ -346,7 +346,7 @@ void TwwDBGrid::UpdateRowCount() {
     const int lw = lines ? GridLineWidth() : 0;
     const int rh = RowHeight();
     const int th = titles ? TitleHeight() : 0;
-    const int avail = Height() - (titles ? th + lw : 0) - FReservedBottom - HorzScrollBarHeight();
+    const int avail = GridHeight() - (titles ? th + lw : 0) - FReservedBottom;
     FWindowRows = std::max(1, avail / std::max(1, rh + lw));
     if (FixedRows() > 0 && !titles) TCustomGrid::SetFixedRows(0);
     SetRowCount(std::max(RowCount(), (titles ? 1 : 0) + 1));
@@ -1066,11 +1066,11 @@ void TwwDBGrid::Paint() {
     FPaintRecord = -1;
     cv->Brush()->SetStyle(TBrushStyle::bsSolid);
     // Lines after each cell: black along the fixed cells, silver between the data cells.
-    const int right = cols.empty() ? 0 : std::min(Width(), cols.back().second.Right + lw);
+    const int right = cols.empty() ? 0 : std::min(GridWidth(), cols.back().second.Right + lw);
     if (colLines)
         for (const auto& [c, r] : cols) {
             cv->Brush()->SetColor(c < fixedCols ? clBlack : clSilver);
-            cv->FillRect({r.Right, 0, r.Right + lw, std::min(bottom, Height())});
+            cv->FillRect({r.Right, 0, r.Right + lw, std::min(bottom, GridHeight())});
         }
     if (rowLines)
         for (int row = 0; row < RowCount(); ++row) {

@@ -16,6 +16,7 @@
 #include "platform/db/DB.h"
 #include "platform/vcl/Grids.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -149,15 +150,17 @@ public:
     // Data columns kept in view while scrolling sideways (the indicator not counted).
     int FixedCols() const { return FFixedDataCols; }
     void SetFixedCols(int n);
-    // The scroll bars the view shows (vertical by default). The horizontal bar lies along the
-    // bottom edge, below the rows: the grid keeps HorzScrollBarHeight free for it.
+    // The scroll bars the view shows (vertical by default), along the right and bottom edges;
+    // the cells keep clear of them.
     vcl::TScrollStyle ScrollBars() const { return FScrollBars; }
     void SetScrollBars(vcl::TScrollStyle s);
     bool ShowHorzScrollBar() const;
     void SetShowHorzScrollBar(bool v);
     bool ShowVertScrollBar() const;
     void SetShowVertScrollBar(bool v);
-    int HorzScrollBarHeight() const { return ShowHorzScrollBar() ? 16 : 0; }
+    int HorzScrollBarHeight() const { return ShowHorzScrollBar() ? ScrollBarSize : 0; }
+    int VertScrollBarWidth() const { return ShowVertScrollBar() ? ScrollBarSize : 0; }
+    static constexpr int ScrollBarSize = 16;
     TwwIniAttributes* IniAttributes() const { return FIniAttributes.get(); }
     void SetIniAttributes(TwwIniAttributes* v) { FIniAttributes->Assign(v); }
     bool UseTFields() const { return true; }
@@ -187,6 +190,9 @@ public:
     void CancelEditor();
     // The editor holds text the user changed and the field has not yet got.
     bool EditorModified() const { return FEditModified; }
+    // Makes the record at index (0-based, as RecordOfRow) current, after the editor's text
+    // went to the field; an untouched new record goes away first. The dataset's errors pass.
+    void MoveToRecord(int index);
     // Toggles a check-box cell of the current record (click or space).
     void ToggleCheckBox();
     // The combo box editing the current column, or null.
@@ -250,6 +256,8 @@ protected:
     void DoExit() override;
     void Notification(TComponent* component, vcl::TOperation operation) override;
     bool CanEditShow() const override;
+    int GridWidth() const override { return std::max(0, Width() - VertScrollBarWidth()); }
+    int GridHeight() const override { return std::max(0, Height() - HorzScrollBarHeight()); }
     std::string GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const std::string& value) override;
     bool SelectCell(int col, int row) override;
@@ -265,7 +273,6 @@ private:
     void SyncCurrent();
     void MoveColumn(int column);
     void MoveRecord(int distance);
-    void MoveToRecord(int index);
     void RefreshEditor();
     bool CanInsert() const;
     bool CanModifyColumn(int index) const;

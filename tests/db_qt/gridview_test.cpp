@@ -138,8 +138,9 @@ TEST_F(GridViewTest, ShowsTheModelAndEditsThroughIt) {
     QWidget* window = vcl::qt::WidgetOf(*Form);
     window->grab().save(RenderPath("wwgrid.png"));
     const QImage shot = Widget->grab().toImage();
-    EXPECT_TRUE(shot.convertToFormat(QImage::Format_RGB32) ==
-                Grid->PaintImage().convertToFormat(QImage::Format_RGB32));
+    const QRect cells(0, 0, 700 - TwwDBGrid::ScrollBarSize, 280); // the vertical bar is on
+    EXPECT_TRUE(shot.copy(cells).convertToFormat(QImage::Format_RGB32) ==
+                Grid->PaintImage().copy(cells).convertToFormat(QImage::Format_RGB32));
 
     // A click moves the dataset; a click on a check box ticks it.
     QTest::mouseClick(Widget, Qt::LeftButton, {}, Middle("MA017", 3));
@@ -210,14 +211,24 @@ TEST_F(GridViewTest, ShowsTheModelAndEditsThroughIt) {
     const int rows = Grid->DataRowCount();
     Grid->SetShowHorzScrollBar(true);
     QApplication::processEvents();
-    auto* bar = Widget->findChild<QScrollBar*>();
+    QScrollBar* bar = nullptr;
+    QScrollBar* vbar = nullptr;
+    for (auto* b : Widget->findChildren<QScrollBar*>())
+        (b->orientation() == Qt::Horizontal ? bar : vbar) = b;
     ASSERT_TRUE(bar && bar->isVisible());
-    EXPECT_EQ(bar->geometry(), QRect(0, 280 - 16, 700, 16));
+    EXPECT_EQ(bar->geometry(), QRect(0, 280 - 16, 700 - 16, 16));
     EXPECT_LE(Grid->DataRowCount(), rows);
     EXPECT_LE(Grid->CellRect(1, Grid->TitleRowCount() + Grid->DataRowCount() - 1).Bottom, 280 - 16);
     EXPECT_EQ(bar->value(), Grid->LeftCol());
     bar->setValue(Grid->FixedColCount());
     EXPECT_EQ(Grid->LeftCol(), Grid->FixedColCount());
+    // The vertical bar, on by default, follows the records and moves them.
+    ASSERT_TRUE(vbar && vbar->isVisible());
+    EXPECT_EQ(vbar->geometry(), QRect(700 - 16, 0, 16, 280 - 16));
+    EXPECT_EQ(vbar->maximum(), 7);
+    EXPECT_EQ(vbar->value(), Ds->RecNo() - 1);
+    vbar->setValue(6);
+    EXPECT_EQ(Ds->RecNo(), 7);
     window->grab().save(RenderPath("wwgrid-scrollbar.png"));
 }
 

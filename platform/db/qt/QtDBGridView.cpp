@@ -35,10 +35,14 @@ public:
         HorzBar = new QScrollBar(Qt::Horizontal, this);
         HorzBar->setFocusPolicy(Qt::NoFocus);
         HorzBar->hide();
+        VertBar = new QScrollBar(Qt::Vertical, this);
+        VertBar->setFocusPolicy(Qt::NoFocus);
+        VertBar->hide();
     }
     QLineEdit* Edit;
     QComboBox* Combo;
     QScrollBar* HorzBar;
+    QScrollBar* VertBar;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -81,6 +85,14 @@ public:
         QObject::connect(w->HorzBar, &QScrollBar::valueChanged, [this](int value) {
             if (!FSyncing) Grid().SetLeftCol(value);
         });
+        QObject::connect(w->VertBar, &QScrollBar::valueChanged, [this](int value) {
+            if (FSyncing) return;
+            try {
+                Grid().MoveToRecord(value);
+            } catch (const std::exception& e) {
+                vcl::Interaction().ShowException(e);
+            }
+        });
         QObject::connect(w->Combo, &QComboBox::activated, [this](int index) {
             if (FSyncing) return;
             Grid().UserEditText(
@@ -102,20 +114,31 @@ public:
 private:
     TwwDBGrid& Grid() const { return static_cast<TwwDBGrid&>(Control()); }
 
-    // The horizontal bar along the bottom edge, in the band the grid keeps free for it: its
-    // value is the left column.
+    // The bars along the bottom and right edges, where the grid keeps its cells clear: the
+    // horizontal one scrolls the columns, the vertical one the records.
     void PlaceScrollBar() {
         auto* w = static_cast<TGridWidget*>(Widget());
         if (!w) return;
         TwwDBGrid& g = Grid();
-        const int h = g.HorzScrollBarHeight();
-        w->HorzBar->setVisible(h > 0);
-        if (h <= 0) return;
+        const int h = g.HorzScrollBarHeight(), v = g.VertScrollBarWidth();
         FSyncing = true;
-        w->HorzBar->setGeometry(0, g.Height() - h, g.Width(), h);
-        w->HorzBar->setRange(g.FixedColCount(), std::max(g.FixedColCount(), g.ColCount() - 1));
-        w->HorzBar->setPageStep(std::max(1, g.VisibleColCount()));
-        w->HorzBar->setValue(g.LeftCol());
+        w->HorzBar->setVisible(h > 0);
+        if (h > 0) {
+            w->HorzBar->setGeometry(0, g.Height() - h, g.Width() - v, h);
+            w->HorzBar->setRange(g.FixedColCount(), std::max(g.FixedColCount(), g.ColCount() - 1));
+            w->HorzBar->setPageStep(std::max(1, g.VisibleColCount()));
+            w->HorzBar->setValue(g.LeftCol());
+        }
+        w->VertBar->setVisible(v > 0);
+        if (v > 0) {
+            TDataSet* ds = g.DataLink()->Active() ? g.DataSet() : nullptr;
+            const int count = ds ? ds->DisplayRecordCount() : 0;
+            w->VertBar->setGeometry(g.Width() - v, 0, v, g.Height() - h);
+            w->VertBar->setRange(0, std::max(0, count - 1));
+            w->VertBar->setPageStep(std::max(1, g.DataRowCount()));
+            w->VertBar->setEnabled(count > 1);
+            if (ds && !ds->ControlsDisabled()) w->VertBar->setValue(std::max(0, ds->RecNo() - 1));
+        }
         FSyncing = false;
     }
 
