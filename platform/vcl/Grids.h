@@ -149,9 +149,13 @@ protected:
         (void)oldRowCount;
     }
     void Loaded() override;
+    // The part of the control the cells take (less what scroll bars cover).
+    virtual int GridWidth() const { return Width(); }
+    virtual int GridHeight() const { return Height(); }
+    // Makes (col, row) current without OnClick (after SelectCell agrees).
+    void MoveCurrent(int col, int row, bool moveAnchor);
 
 private:
-    void MoveCurrent(int col, int row, bool moveAnchor);
     void ClampInView();
     void TopLeftMoved(TGridCoord old);
     int ColStep(int col) const; // width plus the line after it
