@@ -5,6 +5,7 @@
 #include "components/SelectPnl.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "platform/vcl/AlignGrid.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
@@ -96,9 +97,19 @@ void RegisterBuiltIns(std::vector<ClassConverterEntry>& list) {
              p.SetHintWord(cv.ConvertString(m, p.HintWord()));
              ConvertListView(cv, *p.ListBox, m);
          }});
+    // The string-align grid's cells are a string grid's; it adds what it keeps per cell, row
+    // and column.
+    list.push_back(
+        {"TStringAlignGrid", true, [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
+             auto& g = static_cast<vcl::TStringAlignGrid&>(c);
+             g.ForEachHint([&](std::string& hint) {
+                 if (!hint.empty()) hint = cv.ConvertString(m, hint);
+             });
+             g.ForEachFont([&](vcl::TFont& font) { TCodeConverter::SetFontForMode(&font, m); });
+             g.ForEachItems([&](rtl::TStrings& items) { ConvertStrings(cv, &items, m); });
+         }});
     // Still to come with their classes: tree views (node texts, deep), tab sets (tab texts
-    // keeping the tab index), data-set navigators (button hints) and the string-align grid
-    // (TStringAlignGrid, deep: cell texts and hints, per cell/row/column fonts and item lists).
+    // keeping the tab index) and data-set navigators (button hints).
 }
 
 } // namespace

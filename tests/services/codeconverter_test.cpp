@@ -5,6 +5,7 @@
 
 #include "components/SelectPnl.h"
 
+#include "platform/vcl/AlignGrid.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
@@ -145,6 +146,30 @@ TEST(CodeConverter, TheTraditionalInterfaceConvertsTheFormsTextsAndFonts) {
     EXPECT_EQ(f.Grid->Cells(1, 1), "核销") << "grid cells only when deep";
     cv->ConvertForm(f.Form, true);
     EXPECT_EQ(f.Grid->Cells(1, 1), "核銷");
+}
+
+TEST(CodeConverter, TheStringAlignGridConvertsWhatItKeepsOnlyWhenDeep) {
+    ConverterEnv env("950", "950");
+    SampleForm f;
+    auto* g = vcl::Create<vcl::TStringAlignGrid>(f.Form);
+    g->SetCells(1, 1, "金额");
+    g->SetHintCell(1, 1, "说明");
+    g->SetHintCol(2, "币别");
+    g->SetHintRow(3, "应收");
+    g->CellItems(1, 2)->SetText("销售发票\r\n预开发票");
+    g->ColFont(1)->SetName("Arial");
+    auto* cv = vcl::Create<TCodeConverter>(f.Form);
+    cv->ConvertForm(f.Form, false);
+    EXPECT_EQ(g->Cells(1, 1), "金额");
+    EXPECT_EQ(g->HintCell(1, 1), "说明");
+    cv->ConvertForm(f.Form, true);
+    EXPECT_EQ(g->Cells(1, 1), "金額");
+    EXPECT_EQ(g->HintCell(1, 1), "說明");
+    EXPECT_EQ(g->HintCol(2), "幣別");
+    EXPECT_EQ(g->HintRow(3), "應收");
+    EXPECT_EQ(g->CellItems(1, 2)->Text(), "銷售發票\r\n預開發票\r\n");
+    EXPECT_EQ(g->ColFont(1)->GetName(), "SimSun");
+    EXPECT_EQ(g->ColFont(1)->GetCharset(), 136);
 }
 
 TEST(CodeConverter, OnATraditionalSystemTheFormCaptionIsConvertedToo) {
