@@ -6,6 +6,7 @@
 
 #include "platform/rtl/Sets.h"
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Graphics.h"
 
 #include <memory>
 #include <string>
