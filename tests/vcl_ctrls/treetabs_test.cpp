@@ -1,4 +1,6 @@
 // Tree views and tab sets: the model headless, then both shown offscreen through their views.
+#include "platform/vcl/CommonCtrls.h"
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Tabs.h"
 #include "platform/vcl/TreeView.h"
@@ -248,12 +250,34 @@ TEST(TabSet, TheTabIndexStaysOnATabAndOnChangeMayRefuse) {
     EXPECT_EQ(tabs->TabIndex(), 1);
     tabs->Tabs()->Clear();
     EXPECT_EQ(tabs->TabIndex(), -1);
-    // From a resource the index may come before the tabs.
-    tabs->BeginLoading();
-    tabs->SetTabIndex(1);
-    tabs->Tabs()->SetText("a\r\nb");
-    tabs->EndLoading();
+}
+
+TEST(TreeTabsResources, ReadWithTheTabIndexBeforeTheTabs) {
+    RegisterCommonCtrls();
+    TForm form(nullptr);
+    // The index may come before the tabs.
+    ReadFormResource(&form, R"(object F: TForm
+  object ts: TTabSet
+    TabIndex = 1
+    Tabs.Strings = ('客户' '部门')
+    SelectedColor = clWindow
+  end
+  object tv: TTreeView
+    ShowLines = False
+    ReadOnly = True
+  end
+end
+)",
+                     "TfrmTreeTabs");
+    auto* tabs = static_cast<TTabSet*>(form.FindComponent("ts"));
+    ASSERT_TRUE(tabs);
     EXPECT_EQ(tabs->TabIndex(), 1);
+    EXPECT_EQ(tabs->Tabs()->Count(), 2);
+    EXPECT_EQ(tabs->SelectedColor(), clWindow);
+    auto* tree = static_cast<TTreeView*>(form.FindComponent("tv"));
+    ASSERT_TRUE(tree);
+    EXPECT_FALSE(tree->ShowLines());
+    EXPECT_TRUE(tree->ReadOnly());
 }
 
 // ---- Views ---------------------------------------------------------------------------------
