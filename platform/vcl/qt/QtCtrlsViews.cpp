@@ -549,12 +549,12 @@ public:
         QObject::connect(Tree(), &QTreeWidget::itemClicked, Tree(),
                          [this](QTreeWidgetItem* item, int) {
                              if (FSyncing) return;
-                             Model().UserClick(NodeOf(item));
+                             Model().UserClick(LiveNodeOf(item));
                              UpdateState();
                          });
         auto toggled = [this](QTreeWidgetItem* item) {
             if (FSyncing) return;
-            Model().UserToggle(NodeOf(item));
+            Model().UserToggle(LiveNodeOf(item));
             UpdateState();
         };
         QObject::connect(Tree(), &QTreeWidget::itemExpanded, Tree(), toggled);
@@ -595,6 +595,15 @@ private:
     TCustomTreeView& Model() const { return static_cast<TCustomTreeView&>(Control()); }
     static TTreeNode* NodeOf(QTreeWidgetItem* item) {
         return item ? static_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+    }
+    // The node of an item the user touched, when it is still in the tree: items are remade
+    // only after an update of the nodes ends.
+    TTreeNode* LiveNodeOf(QTreeWidgetItem* item) const {
+        TTreeNode* node = NodeOf(item);
+        TTreeNodes* nodes = Model().Items();
+        for (int i = 0; node && i < nodes->Count(); ++i)
+            if (nodes->Item(i) == node) return node;
+        return nullptr;
     }
     // Whether the items stand for the nodes in traversal order, each under its parent's item.
     bool SameShape() const {
