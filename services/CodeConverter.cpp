@@ -4,12 +4,15 @@
 
 #include "components/SelectPnl.h"
 
+#include "platform/db/DBCtrls.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/vcl/AlignGrid.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Grids.h"
+#include "platform/vcl/Tabs.h"
+#include "platform/vcl/TreeView.h"
 
 #include <mutex>
 #include <vector>
@@ -97,6 +100,30 @@ void RegisterBuiltIns(std::vector<ClassConverterEntry>& list) {
              p.SetHintWord(cv.ConvertString(m, p.HintWord()));
              ConvertListView(cv, *p.ListBox, m);
          }});
+    list.push_back(
+        {"TCustomTreeView", true, [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
+             vcl::TTreeNodes* nodes = static_cast<vcl::TCustomTreeView&>(c).Items();
+             // One redraw for the whole tree.
+             nodes->BeginUpdate();
+             try {
+                 for (vcl::TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNext())
+                     n->SetText(cv.ConvertString(m, n->Text()));
+             } catch (...) {
+                 nodes->EndUpdate();
+                 throw;
+             }
+             nodes->EndUpdate();
+         }});
+    list.push_back({"TTabSet", false, [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
+                        // Line by line: the tabs stay, and so does the selected one.
+                        auto& tabs = static_cast<vcl::TTabSet&>(c);
+                        ConvertStrings(cv, tabs.Tabs(), m);
+                    }});
+    list.push_back(
+        {"TDBNavigator", false, [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
+             // The hints set on the navigator; the default ones are English.
+             ConvertStrings(cv, static_cast<db::TDBNavigator&>(c).Hints(), m);
+         }});
     // The string-align grid's cells are a string grid's; it adds what it keeps per cell, row
     // and column.
     list.push_back(
@@ -108,8 +135,6 @@ void RegisterBuiltIns(std::vector<ClassConverterEntry>& list) {
              g.ForEachFont([&](vcl::TFont& font) { TCodeConverter::SetFontForMode(&font, m); });
              g.ForEachItems([&](rtl::TStrings& items) { ConvertStrings(cv, &items, m); });
          }});
-    // Still to come with their classes: tree views (node texts, deep), tab sets (tab texts
-    // keeping the tab index) and data-set navigators (button hints).
 }
 
 } // namespace

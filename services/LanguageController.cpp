@@ -6,6 +6,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TreeView.h"
 #include "platform/win/Paths.h"
 
 #include <charconv>
@@ -131,6 +132,9 @@ void ApplyLangAttribute(vcl::TComponent* component, std::string_view path,
                 cur = lv->Columns()->Items(n);
             else if (name == "Items" && n < lv->Items()->Count())
                 cur = lv->Items()->Item(n);
+        } else if (cur->InheritsFrom(vcl::TCustomTreeView::StaticClassInfo())) {
+            auto* nodes = static_cast<vcl::TCustomTreeView*>(cur)->Items();
+            if (name == "Items" && n < nodes->Count()) cur = nodes->Item(n);
         }
     }
     std::string name;
@@ -151,6 +155,8 @@ void ApplyLangAttribute(vcl::TComponent* component, std::string_view path,
         s->EndUpdate();
     } else if (cur->InheritsFrom(vcl::TListItem::StaticClassInfo()) && name == "Caption") {
         static_cast<vcl::TListItem*>(cur)->SetCaption(value);
+    } else if (cur->InheritsFrom(vcl::TTreeNode::StaticClassInfo()) && name == "Text") {
+        static_cast<vcl::TTreeNode*>(cur)->SetText(value);
     } else {
         SetPropertyByName(cur, name, value);
     }

@@ -1,5 +1,6 @@
 #include "platform/db/wwClient.h"
 
+#include "platform/db/DBCtrls.h"
 #include "platform/db/wwDBGrid.h"
 
 #include "platform/rtl/ClassBuilder.h"
@@ -42,6 +43,7 @@ void RegisterDB() {
               &TwwClientDataSet::StaticClassInfo()})
             (void)c;
         RegisterwwControls(); // the grid package's controls come with its dataset
+        RegisterDBCtrls();
         return true;
     }();
     (void)done;

@@ -8,6 +8,8 @@
 #include "platform/vcl/Menus.h"
 #include "platform/vcl/Spin.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Tabs.h"
+#include "platform/vcl/TreeView.h"
 
 namespace vcl {
 
@@ -20,6 +22,8 @@ void RegisterCommonCtrls() {
     RegisterMenus();
     RegisterSpin();
     RegisterGrids();
+    RegisterTreeView();
+    RegisterTabs();
 }
 
 } // namespace vcl

@@ -1,5 +1,5 @@
 # The further control modules: masked edits, buttons with glyphs, the common controls, menus,
-# spin edits, grids and the small extra controls.
+# spin edits, grids, tree views, tab sets and the small extra controls.
 target_sources(platform_vcl PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Collections.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Mask.cpp
@@ -10,5 +10,7 @@ target_sources(platform_vcl PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AlignGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Menus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Spin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Tabs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommonCtrls.cpp)
 target_link_libraries(platform_vcl PUBLIC platform_vcl_mask)

@@ -11,6 +11,10 @@
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/Tabs.h"
+#include "platform/vcl/TreeView.h"
+
+#include "platform/db/DBCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +174,32 @@ TEST(CodeConverter, TheStringAlignGridConvertsWhatItKeepsOnlyWhenDeep) {
     EXPECT_EQ(g->CellItems(1, 2)->Text(), "銷售發票\r\n預開發票\r\n");
     EXPECT_EQ(g->ColFont(1)->GetName(), "SimSun");
     EXPECT_EQ(g->ColFont(1)->GetCharset(), 136);
+}
+
+TEST(CodeConverter, TreeNodesWhenDeepTabTextsAndNavigatorHints) {
+    ConverterEnv env("950", "950");
+    SampleForm f;
+    auto* tree = vcl::Create<vcl::TTreeView>(f.Form);
+    vcl::TTreeNode* root = tree->Items()->AddChild(nullptr, "应收");
+    tree->Items()->AddChild(tree->Items()->AddChild(root, "审核"), "冲销");
+    auto* tabs = vcl::Create<vcl::TTabSet>(f.Form);
+    tabs->Tabs()->SetText("客户\r\n部门\r\n币别");
+    tabs->SetTabIndex(2);
+    auto* nav = vcl::Create<db::TDBNavigator>(f.Form);
+    nav->Hints()->SetText("说明\r\n\r\n查询");
+    auto* cv = vcl::Create<TCodeConverter>(f.Form);
+    cv->ConvertForm(f.Form, false);
+    EXPECT_EQ(tree->Items()->Item(2)->Text(), "冲销") << "node texts only when deep";
+    EXPECT_EQ(tabs->Tabs()->Text(), "客戶\r\n部門\r\n幣別\r\n");
+    EXPECT_EQ(tabs->TabIndex(), 2);
+    EXPECT_EQ(nav->ButtonHint(db::TNavigateBtn::nbFirst), "說明");
+    EXPECT_EQ(nav->ButtonHint(db::TNavigateBtn::nbPrior), "Prior record");
+    EXPECT_EQ(nav->ButtonHint(db::TNavigateBtn::nbNext), "查詢");
+    cv->ConvertForm(f.Form, true);
+    std::string texts;
+    for (int i = 0; i < tree->Items()->Count(); ++i)
+        texts += tree->Items()->Item(i)->Text() + "/";
+    EXPECT_EQ(texts, "應收/審核/沖銷/");
 }
 
 TEST(CodeConverter, OnATraditionalSystemTheFormCaptionIsConvertedToo) {

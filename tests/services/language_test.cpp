@@ -5,6 +5,7 @@
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,27 @@ TEST(LanguageController, DeepDocumentsApplyWithoutExhaustingTheStack) {
     p.Ctl->SetActive(true);
     p.Ctl->ApplyTo(f.Form);
     EXPECT_EQ(f.Ok->Caption(), "deep");
+}
+
+TEST(LanguageController, TreeNodesByTheirPlaceInTheTree) {
+    // Node 1 is the child of the first root; node 9 does not exist, so its text falls to the
+    // tree view itself, which has none.
+    Package p(R"(<frmTest><tvAccounts Items_1.Text="Write-off" Items_2.ImageIndex="4"
+  Items_0.Expanded="True" Items_9.Text="nobody"/></frmTest>)");
+    LangForm f;
+    auto* tree = f.Make<vcl::TTreeView>("tvAccounts");
+    vcl::TTreeNode* root = tree->Items()->AddChild(nullptr, "应收");
+    tree->Items()->AddChild(root, "冲销");
+    tree->Items()->Add(root, "应付");
+    p.Ctl->SetActive(true);
+    p.Ctl->ApplyTo(f.Form);
+    EXPECT_EQ(tree->Items()->Item(1)->Text(), "Write-off");
+    EXPECT_EQ(tree->Items()->Item(0)->Text(), "应收");
+    EXPECT_EQ(tree->Items()->Item(2)->ImageIndex(), 4) << "other names are node properties";
+    EXPECT_TRUE(root->Expanded());
+    EXPECT_EQ(tree->Items()->Count(), 3);
+    for (int i = 0; i < tree->Items()->Count(); ++i)
+        EXPECT_NE(tree->Items()->Item(i)->Text(), "nobody");
 }
 
 TEST(LanguageController, AMistypedLineIndexDoesNotPadTheListWithMillionsOfLines) {

@@ -10,7 +10,10 @@
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/Spin.h"
 #include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/TreeView.h"
 #include "platform/vcl/qt/QtViews.h"
+
+#include <functional>
 
 #include <QApplication>
 #include <QBitmap>
@@ -29,6 +32,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace vcl::qt {
 
@@ -531,6 +535,100 @@ private:
     }
 };
 
+// ---- Tree view -----------------------------------------------------------------------------
+
+// The widget's items are made again from the nodes after each change; clicks, the expand
+// buttons and keys go to the model, which decides and is then shown.
+class TTreeViewView : public TWidgetView {
+public:
+    explicit TTreeViewView(TControl& c) : TWidgetView(c, new QTreeWidget) {
+        Tree()->setHeaderHidden(true);
+        Tree()->setColumnCount(1);
+        Tree()->setSelectionMode(QAbstractItemView::SingleSelection);
+        Tree()->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        QObject::connect(Tree(), &QTreeWidget::itemClicked, Tree(),
+                         [this](QTreeWidgetItem* item, int) {
+                             if (FSyncing) return;
+                             Model().UserClick(LiveNodeOf(item));
+                             UpdateState();
+                         });
+        auto toggled = [this](QTreeWidgetItem* item) {
+            if (FSyncing) return;
+            Model().UserToggle(LiveNodeOf(item));
+            UpdateState();
+        };
+        QObject::connect(Tree(), &QTreeWidget::itemExpanded, Tree(), toggled);
+        QObject::connect(Tree(), &QTreeWidget::itemCollapsed, Tree(), toggled);
+    }
+
+protected:
+    void UpdateState() override {
+        TSync s(FSyncing);
+        TCustomTreeView& m = Model();
+        Tree()->setRootIsDecorated(m.ShowRoot() && m.ShowButtons());
+        Tree()->setIndentation(m.Indent());
+        // Items are kept while the shape of the tree stays: a signal of the widget may be
+        // running for one of them.
+        if (!SameShape()) Rebuild();
+        QTreeWidgetItem* selected = nullptr;
+        for (QTreeWidgetItemIterator it(Tree()); *it; ++it) {
+            TTreeNode* node = NodeOf(*it);
+            (*it)->setText(0, ToQString(node->Text()));
+            if (node->Selected()) selected = *it;
+        }
+        // Parents after children would collapse nothing; expand from the leaves upward.
+        std::vector<QTreeWidgetItem*> items;
+        for (QTreeWidgetItemIterator it(Tree()); *it; ++it)
+            items.push_back(*it);
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            (*it)->setExpanded(NodeOf(*it)->Expanded());
+        Tree()->clearSelection();
+        if (selected) {
+            Tree()->setCurrentItem(selected);
+            selected->setSelected(true);
+        }
+    }
+    void UpdateColor() override { SetBaseColor(Widget(), Control().Color()); }
+
+private:
+    QTreeWidget* Tree() const { return static_cast<QTreeWidget*>(Widget()); }
+    TCustomTreeView& Model() const { return static_cast<TCustomTreeView&>(Control()); }
+    static TTreeNode* NodeOf(QTreeWidgetItem* item) {
+        return item ? static_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<void*>()) : nullptr;
+    }
+    // The node of an item the user touched, when it is still in the tree: items are remade
+    // only after an update of the nodes ends.
+    TTreeNode* LiveNodeOf(QTreeWidgetItem* item) const {
+        TTreeNode* node = NodeOf(item);
+        TTreeNodes* nodes = Model().Items();
+        for (int i = 0; node && i < nodes->Count(); ++i)
+            if (nodes->Item(i) == node) return node;
+        return nullptr;
+    }
+    // Whether the items stand for the nodes in traversal order, each under its parent's item.
+    bool SameShape() const {
+        TTreeNodes* nodes = Model().Items();
+        int i = 0;
+        for (QTreeWidgetItemIterator it(Tree()); *it; ++it, ++i) {
+            if (i >= nodes->Count() || NodeOf(*it) != nodes->Item(i)) return false;
+            if (NodeOf((*it)->parent()) != nodes->Item(i)->Parent()) return false;
+        }
+        return i == nodes->Count();
+    }
+    void Rebuild() {
+        Tree()->clear();
+        std::function<void(TTreeNode*, QTreeWidgetItem*)> add = [&](TTreeNode* node,
+                                                                    QTreeWidgetItem* parent) {
+            auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(Tree());
+            item->setData(0, Qt::UserRole, QVariant::fromValue<void*>(node));
+            for (int i = 0; i < node->Count(); ++i)
+                add(node->Item(i), item);
+        };
+        for (TTreeNode* n = Model().Items()->GetFirstNode(); n; n = n->getNextSibling())
+            add(n, nullptr);
+    }
+};
+
 // ---- Bit button ----------------------------------------------------------------------------
 
 // The glyph's image for the state, its transparent colour left out.
@@ -596,6 +694,7 @@ void RegisterCtrlsViews() {
     RegisterView<TCustomComboBox, TComboBoxView>();
     RegisterView<TCustomListBox, TListBoxView>();
     RegisterView<TCustomListView, TListViewView>();
+    RegisterView<TCustomTreeView, TTreeViewView>();
     RegisterView<TBitBtn, TBitBtnView>();
     RegisterView<TSpinEdit, TSpinEditView>();
 }
