@@ -1,0 +1,411 @@
+#include "components/FDBGrid.h"
+
+#include "platform/vcl/Controls.h"
+
+#include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/FloatFormat.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace components {
+
+using namespace vcl;
+
+const rtl::TTypeInfo* TextLayoutTypeInfo() {
+    static const rtl::TTypeInfo* t =
+        rtl::EnumTypeInfo("TTextLayout", {"tlTop", "tlCenter", "tlBottom"});
+    return t;
+}
+
+// ---- Ledger style ------------------------------------------------------------------------
+
+RTL_BEGIN_ABSTRACT_CLASS(TCurrencyStyle, rtl::TPersistent)
+c.Bool("_Enabled", &TCurrencyStyle::Enabled, &TCurrencyStyle::SetEnabled);
+c.Str("CurrencyNames", &TCurrencyStyle::CurrencyNames, &TCurrencyStyle::SetCurrencyNames);
+c.Int("DigitalNumber", &TCurrencyStyle::DigitalNumber, &TCurrencyStyle::SetDigitalNumber);
+c.Int("DecimalNumber", &TCurrencyStyle::DecimalNumber, &TCurrencyStyle::SetDecimalNumber);
+c.Bool("FixColWidth", &TCurrencyStyle::FixColWidth, &TCurrencyStyle::SetFixColWidth);
+c.Int("GridLineWidth", &TCurrencyStyle::GridLineWidth, &TCurrencyStyle::SetGridLineWidth);
+c.Int("GridLineColor", &TCurrencyStyle::GridLineColor, &TCurrencyStyle::SetGridLineColor,
+      ColorTypeInfo());
+c.Int("KilobitSeparatorColor", &TCurrencyStyle::KilobitSeparatorColor,
+      &TCurrencyStyle::SetKilobitSeparatorColor, ColorTypeInfo());
+c.Int("DecimalSeparatorColor", &TCurrencyStyle::DecimalSeparatorColor,
+      &TCurrencyStyle::SetDecimalSeparatorColor, ColorTypeInfo());
+c.Int("Color", &TCurrencyStyle::Color, &TCurrencyStyle::SetColor, ColorTypeInfo());
+c.Bool("ColorUseGridCellColor", &TCurrencyStyle::ColorUseGridCellColor,
+       &TCurrencyStyle::SetColorUseGridCellColor);
+c.Obj("CurrencyFont", &TCurrencyStyle::CurrencyFont, &TCurrencyStyle::SetCurrencyFont);
+c.Obj("NegativeFont", &TCurrencyStyle::NegativeFont, &TCurrencyStyle::SetNegativeFont);
+c.Bool("ShowNegativeFont", &TCurrencyStyle::ShowNegativeFont, &TCurrencyStyle::SetShowNegativeFont);
+c.Int("NegativeColor", &TCurrencyStyle::NegativeColor, &TCurrencyStyle::SetNegativeColor,
+      ColorTypeInfo());
+c.Bool("ShowNegativeColor", &TCurrencyStyle::ShowNegativeColor,
+       &TCurrencyStyle::SetShowNegativeColor);
+c.Bool("ShowNegativeSign", &TCurrencyStyle::ShowNegativeSign, &TCurrencyStyle::SetShowNegativeSign);
+c.Str("CurrencySymbol", &TCurrencyStyle::CurrencySymbol, &TCurrencyStyle::SetCurrencySymbol);
+c.Bool("CurrencySymbolAligned", &TCurrencyStyle::CurrencySymbolAligned,
+       &TCurrencyStyle::SetCurrencySymbolAligned);
+c.Bool("ZeroEmpty", &TCurrencyStyle::ZeroEmpty, &TCurrencyStyle::SetZeroEmpty);
+c.Enum("TextLayout", &TCurrencyStyle::TextLayout, &TCurrencyStyle::SetTextLayout,
+       TextLayoutTypeInfo());
+c.Int("MaxLength", &TCurrencyStyle::MaxLength, &TCurrencyStyle::SetMaxLength);
+c.Float("Value", &TCurrencyStyle::Value, &TCurrencyStyle::SetValue);
+c.Int("CHNWidth", &TCurrencyStyle::CHNWidth);
+c.Int("CHNHeight", &TCurrencyStyle::CHNHeight);
+c.Int("ENGWidth", &TCurrencyStyle::ENGWidth);
+c.Int("ENGHeight", &TCurrencyStyle::ENGHeight);
+c.Event("OnChange", &TCurrencyStyle::OnChange);
+RTL_END_CLASS
+
+TCurrencyStyle::TCurrencyStyle(vcl::TControl* grid)
+    : FGrid(grid), FCurrencyFont(std::make_unique<TFont>()),
+      FNegativeFont(std::make_unique<TFont>()) {
+    FCurrencyFont->OnChange = rtl::MethodOf<&TCurrencyStyle::CurrencyFontChanged>(this);
+    FNegativeFont->OnChange = rtl::MethodOf<&TCurrencyStyle::NegativeFontChanged>(this);
+}
+
+TCurrencyStyle::~TCurrencyStyle() = default;
+
+void TCurrencyStyle::Assign(const rtl::TPersistent* source) {
+    if (source && source->InheritsFrom(StaticClassInfo())) {
+        SetCurrencyFont(static_cast<const TCurrencyStyle*>(source)->CurrencyFont());
+        return;
+    }
+    rtl::TPersistent::Assign(source);
+}
+
+void TCurrencyStyle::Changed() {
+    OnChange(this);
+    if (FGrid) FGrid->Invalidate();
+}
+
+void TCurrencyStyle::NegativeChanged() {
+    if (FValue < 0) Changed();
+}
+
+template <class T> void TCurrencyStyle::Update(T& field, const T& v, bool negativeOnly) {
+    if (field == v) return;
+    field = v;
+    if (negativeOnly)
+        NegativeChanged();
+    else
+        Changed();
+}
+
+void TCurrencyStyle::SetEnabled(bool v) {
+    Update(FEnabled, v);
+}
+void TCurrencyStyle::SetCurrencyNames(const std::string& v) {
+    Update(FCurrencyNames, v);
+}
+void TCurrencyStyle::SetDigitalNumber(int v) {
+    if (v < FDecimalNumber || v > 18) return;
+    Update(FDigitalNumber, v);
+}
+void TCurrencyStyle::SetDecimalNumber(int v) {
+    if (v < 0 || v >= FDigitalNumber) return;
+    Update(FDecimalNumber, v);
+}
+void TCurrencyStyle::SetFixColWidth(bool v) {
+    Update(FFixColWidth, v);
+}
+void TCurrencyStyle::SetGridLineWidth(int v) {
+    Update(FGridLineWidth, std::max(v, 0));
+}
+void TCurrencyStyle::SetGridLineColor(TColor v) {
+    Update(FGridLineColor, v);
+}
+void TCurrencyStyle::SetKilobitSeparatorColor(TColor v) {
+    Update(FKilobitSeparatorColor, v);
+}
+void TCurrencyStyle::SetDecimalSeparatorColor(TColor v) {
+    Update(FDecimalSeparatorColor, v);
+}
+void TCurrencyStyle::SetColorUseGridCellColor(bool v) {
+    Update(FColorUseGridCellColor, v);
+}
+void TCurrencyStyle::SetCurrencyFont(TFont* v) {
+    if (!v) return;
+    FCurrencyFont->Assign(v);    // tells of the change itself
+    FCurrencyFont->SetStyle({}); // and again when there was a style to clear
+}
+void TCurrencyStyle::SetNegativeFont(TFont* v) {
+    if (v) FNegativeFont->Assign(v);
+}
+void TCurrencyStyle::SetShowNegativeFont(bool v) {
+    Update(FShowNegativeFont, v, true);
+}
+void TCurrencyStyle::SetNegativeColor(TColor v) {
+    Update(FNegativeColor, v, true);
+}
+void TCurrencyStyle::SetShowNegativeColor(bool v) {
+    Update(FShowNegativeColor, v, true);
+}
+void TCurrencyStyle::SetShowNegativeSign(bool v) {
+    Update(FShowNegativeSign, v, true);
+}
+void TCurrencyStyle::SetCurrencySymbol(const std::string& v) {
+    Update(FCurrencySymbol, v);
+}
+void TCurrencyStyle::SetCurrencySymbolAligned(bool v) {
+    Update(FCurrencySymbolAligned, v);
+}
+void TCurrencyStyle::SetZeroEmpty(bool v) {
+    Update(FZeroEmpty, v);
+}
+void TCurrencyStyle::SetTextLayout(TTextLayout v) {
+    Update(FTextLayout, v);
+}
+void TCurrencyStyle::SetMaxLength(int v) {
+    if (v >= 0 && v <= 18) FMaxLength = v;
+}
+
+namespace {
+
+// A canvas to measure text on, when none is at hand.
+TCanvas& MeasureCanvas() {
+    static TBitmap* bitmap = [] {
+        auto* b = new TBitmap; // lives for the process
+        b->SetSize(1, 1);
+        return b;
+    }();
+    return *bitmap->Canvas();
+}
+
+} // namespace
+
+int TCurrencyStyle::CHNWidth() const {
+    TCanvas& c = MeasureCanvas();
+    c.Font()->Assign(FCurrencyFont.get());
+    return c.TextWidth("0");
+}
+
+int TCurrencyStyle::CHNHeight() const {
+    TCanvas& c = MeasureCanvas();
+    c.Font()->Assign(FCurrencyFont.get());
+    return c.TextHeight("09");
+}
+
+void TCurrencyStyle::EngMetrics(int& width, int& height) const {
+    TCanvas& c = MeasureCanvas();
+    c.Font()->Assign(FCurrencyFont.get());
+    const int zero = c.TextWidth("0");
+    c.Font()->SetHeight(c.TextHeight("分"));
+    // Fonts here have no width of their own: the narrower characters are the measured ones
+    // scaled to three quarters of "0".
+    const int zeroThere = c.TextWidth("0");
+    width = zeroThere > 0 ? int(std::lround(c.TextWidth("分") * 0.75 * zero / zeroThere)) : 0;
+    height = c.TextHeight("分");
+}
+
+int TCurrencyStyle::ENGWidth() const {
+    int w, h;
+    EngMetrics(w, h);
+    return w;
+}
+
+int TCurrencyStyle::ENGHeight() const {
+    int w, h;
+    EngMetrics(w, h);
+    return h;
+}
+
+bool TCurrencyStyle::FieldDecimals(const std::string& fieldName, int& decimals) const {
+    const std::string& names = FCurrencyNames;
+    size_t start = 0;
+    while (start <= names.size()) {
+        size_t end = names.find_first_of(";\r\n", start);
+        if (end == std::string::npos) end = names.size();
+        std::string_view entry(names.data() + start, end - start);
+        const size_t eq = entry.find('=');
+        if (rtl::SameText(rtl::Trim(entry.substr(0, eq)), fieldName)) {
+            decimals = FDecimalNumber;
+            int n;
+            // A count that is no number (or a negative one) leaves the default decimals.
+            if (eq != std::string_view::npos &&
+                rtl::TryStrToInt(rtl::Trim(entry.substr(eq + 1)), n) && n >= 0)
+                decimals = std::min(n, 18);
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+void TCurrencyStyle::DrawByField(TCanvas& canvas, const TRect& r, bool empty, int lineExtension,
+                                 double amount, const std::string& fieldName) {
+    if (!FEnabled || fieldName.empty()) return;
+    int decimals;
+    if (FieldDecimals(fieldName, decimals))
+        DrawWithDecimals(canvas, r, empty, lineExtension, decimals, amount);
+}
+
+void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empty,
+                                      int lineExtension, int decimals, double amount) {
+    if (!FEnabled) return;
+    TFont keptFont;
+    keptFont.Assign(canvas.Font());
+    const TColor keptBrush = canvas.Brush()->GetColor();
+    const TBrushStyle keptStyle = canvas.Brush()->GetStyle();
+
+    const int d = std::max(decimals, 0);
+    const bool dot = d > 0;
+    const bool neg = amount < 0;
+    canvas.Font()->Assign(neg && FShowNegativeFont ? FNegativeFont.get() : FCurrencyFont.get());
+
+    // Column geometry: N columns of cw pixels with lw-pixel lines between them; the pixels
+    // left over widen column 0.
+    const int lw = FGridLineWidth, width = r.Right - r.Left;
+    const int zeroWidth = canvas.TextWidth("0");
+    int cw;
+    if (FFixColWidth) {
+        cw = zeroWidth + 1;
+        FDigitalNumber = width / (lw + cw); // follows the cell, without telling of it
+    } else {
+        cw = FDigitalNumber > 0 ? (width - lw * (FDigitalNumber - 1)) / FDigitalNumber : 0;
+    }
+    const int n = FDigitalNumber;
+    const int rest = width - lw * (n - 1) - n * cw;
+    auto colLeft = [&](int k) { return r.Left + rest + k * (lw + cw); };
+    auto colRect = [&](int k) {
+        return TRect{k == 0 ? r.Left : colLeft(k), r.Top, colLeft(k) + cw, r.Bottom};
+    };
+
+    if (FColorUseGridCellColor) FColor = keptBrush;
+    const TColor back = neg && FShowNegativeColor ? FNegativeColor : FColor;
+    canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
+    canvas.Brush()->SetColor(back);
+    canvas.FillRect(r);
+
+    auto restore = [&] {
+        canvas.Font()->Assign(&keptFont);
+        canvas.Brush()->SetColor(keptBrush);
+        canvas.Brush()->SetStyle(keptStyle);
+    };
+    if (n < 1 || cw < 1) { // a cell too narrow for one digit column
+        restore();
+        return;
+    }
+
+    if (lw > 0) {
+        TPen* pen = canvas.Pen();
+        const TColor keptPenColor = pen->GetColor();
+        const int keptPenWidth = pen->GetWidth();
+        const TPoint keptPos = canvas.PenPos;
+        pen->SetWidth(lw);
+        for (int i = 1; i < n; ++i) {
+            const int x = colLeft(i) - lw;
+            const int fromPoint = n - d - i;
+            pen->SetColor(fromPoint == 0       ? FDecimalSeparatorColor
+                          : fromPoint % 3 == 0 ? FKilobitSeparatorColor
+                                               : FGridLineColor);
+            canvas.MoveTo(x, r.Top - lineExtension);
+            canvas.LineTo(x, r.Bottom);
+        }
+        pen->SetColor(keptPenColor);
+        pen->SetWidth(keptPenWidth);
+        canvas.PenPos = keptPos;
+    }
+
+    if (empty || (FZeroEmpty && amount == 0)) {
+        for (int k = 0; k < n; ++k)
+            canvas.FillRect(colRect(k));
+        restore();
+        return;
+    }
+
+    std::string format = "0";
+    if (dot) format += "." + std::string(size_t(d), '0');
+    std::string text = rtl::FormatFloat(format, neg && !FShowNegativeSign ? -amount : amount);
+    int len = int(text.size());
+    const int s = FCurrencySymbol.empty() ? 0 : 1;
+    if (n + int(dot) - len < s) { // does not fit: all "#"
+        text = std::string(size_t(std::max(n - d - s, 0)), '#');
+        if (dot) text += ".";
+        text += std::string(size_t(d), '#');
+        len = int(text.size());
+    }
+
+    const int textHeight = canvas.TextHeight("0");
+    const int h = FTextLayout == TTextLayout::tlTop      ? 0
+                  : FTextLayout == TTextLayout::tlBottom ? r.Height() - textHeight
+                                                         : (r.Height() - textHeight) / 2 + 1;
+    const int y = r.Top + h;
+
+    // The free columns left of the first digit, one of them perhaps for the symbol.
+    const int free = n + int(dot) - len;
+    auto drawIn = [&](const TRect& cell, int x, const std::string& what) {
+        canvas.Brush()->SetStyle(TBrushStyle::bsClear);
+        canvas.TextRect(cell, x, y, what);
+        canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
+    };
+    if (!s || free < 1) {
+        for (int k = 0; k < free; ++k)
+            canvas.FillRect(colRect(k));
+    } else {
+        const int symbolWidth = canvas.TextWidth(FCurrencySymbol);
+        int symbolCol;
+        if (FCurrencySymbolAligned || free == 1) {
+            symbolCol = 0;
+            for (int k = 1; k < free; ++k)
+                canvas.FillRect(colRect(k));
+        } else {
+            symbolCol = free - 1;
+            for (int k = 0; k < free - 1; ++k)
+                canvas.FillRect(colRect(k));
+        }
+        const TRect cell = colRect(symbolCol);
+        canvas.FillRect(cell);
+        const int x = symbolCol == 0 ? r.Left + rest / 2 + (cw - symbolWidth) / 2
+                                     : colLeft(symbolCol) + (cw - symbolWidth) / 2;
+        drawIn(cell, x, FCurrencySymbol);
+    }
+
+    // The digits: the integer part (with its "-") ends left of the decimal columns; the point
+    // itself takes no column, the red line stands for it.
+    auto digit = [&](int col, char ch) {
+        if (col < 0 || col >= n) return;
+        const TRect cell = colRect(col);
+        canvas.Rectangle(cell);
+        drawIn(cell, colLeft(col) + (cw - zeroWidth) / 2, std::string(1, ch));
+    };
+    const int intChars = len - d - int(dot);
+    for (int i = 0; i < intChars; ++i)
+        digit(free + i, text[size_t(i)]);
+    for (int i = 0; i < d && len - d + i >= 0; ++i)
+        digit(n - d + i, text[size_t(len - d + i)]);
+    restore();
+}
+
+// ---- Row colours -------------------------------------------------------------------------
+
+RTL_BEGIN_ABSTRACT_CLASS(TFDBGridColors, rtl::TPersistent)
+c.Int("OddRecColor", &TFDBGridColors::OddRecColor, &TFDBGridColors::SetOddRecColor,
+      ColorTypeInfo());
+c.Int("EvenRecColor", &TFDBGridColors::EvenRecColor, &TFDBGridColors::SetEvenRecColor,
+      ColorTypeInfo());
+c.Int("FocusRecColor", &TFDBGridColors::FocusRecColor, &TFDBGridColors::SetFocusRecColor,
+      ColorTypeInfo());
+RTL_END_CLASS
+
+void TFDBGridColors::Assign(const rtl::TPersistent* source) {
+    if (source && source->InheritsFrom(StaticClassInfo())) {
+        auto* s = static_cast<const TFDBGridColors*>(source);
+        SetOddRecColor(s->FOddRecColor);
+        SetEvenRecColor(s->FEvenRecColor);
+        SetFocusRecColor(s->FFocusRecColor);
+        return;
+    }
+    rtl::TPersistent::Assign(source);
+}
+
+void TFDBGridColors::Update(TColor& field, TColor v) {
+    if (field == v) return;
+    field = v;
+    if (FGrid) FGrid->Invalidate();
+}
+
+} // namespace components
