@@ -214,6 +214,7 @@ int TCurrencyStyle::ENGHeight() const {
 }
 
 bool TCurrencyStyle::FieldDecimals(const std::string& fieldName, int& decimals) const {
+    if (fieldName.empty()) return false;
     const std::string& names = FCurrencyNames;
     size_t start = 0;
     while (start <= names.size()) {

@@ -136,3 +136,160 @@ TEST_F(LedgerTest, OverflowNegativeSignZeroAndDecimalCounts) {
 }
 
 } // namespace
+
+namespace {
+
+struct Counter : rtl::TObject {
+    int Count = 0;
+    void Changed(rtl::TObject*) { ++Count; }
+};
+
+TEST_F(LedgerTest, SymbolBackgroundAndNegativeLook) {
+    // The symbol stands right before the digits, or in column 0 when aligned.
+    Style.SetCurrencySymbol("$");
+    Draw(12.5);
+    EXPECT_EQ(Columns(), "     ?1250");
+    Style.SetCurrencySymbolAligned(true);
+    Draw(12.5);
+    EXPECT_EQ(Columns(), "?     1250");
+    // With the symbol one column fewer is left for digits.
+    Draw(123456789);
+    EXPECT_EQ(Columns(), "?#########");
+
+    // The background follows the canvas brush; without that, Color.
+    Style.SetCurrencySymbol("");
+    Canvas->Brush()->SetColor(clYellow);
+    Draw(1);
+    EXPECT_EQ(Canvas->Pixel(ColumnLeft(0) + 3, Cell.Top + 2), clYellow);
+    EXPECT_EQ(Style.Color(), clYellow);
+    EXPECT_EQ(Canvas->Brush()->GetColor(), clYellow); // the canvas is left as it was
+    Style.SetColorUseGridCellColor(false);
+    Style.SetColor(clAqua);
+    Draw(1);
+    EXPECT_EQ(Canvas->Pixel(ColumnLeft(0) + 3, Cell.Top + 2), clAqua);
+
+    // A negative amount: its own background and font when asked for.
+    Style.SetShowNegativeColor(true);
+    Style.SetShowNegativeFont(true);
+    Style.NegativeFont()->Assign(Style.CurrencyFont());
+    Style.NegativeFont()->SetColor(clBlue);
+    Draw(-7);
+    EXPECT_EQ(Canvas->Pixel(ColumnLeft(0) + 3, Cell.Top + 2), clRed);
+    int blue = 0;
+    for (int y = Cell.Top; y < Cell.Bottom; ++y)
+        for (int x = ColumnLeft(7); x < ColumnLeft(8) - 1; ++x)
+            if (GetBValue(Canvas->Pixel(x, y)) > 150 && GetRValue(Canvas->Pixel(x, y)) < 100)
+                ++blue;
+    EXPECT_GT(blue, 5); // the "7" in blue
+    EXPECT_EQ(Canvas->Font()->GetColor(), clWindowText);
+}
+
+TEST_F(LedgerTest, FixedColumnWidthSetsTheColumnCountFromTheCell) {
+    Style.SetFixColWidth(true);
+    const int zero = Style.CHNWidth();
+    Counter counter;
+    Style.OnChange = rtl::MethodOf<&Counter::Changed>(&counter);
+    Draw(5);
+    EXPECT_EQ(Style.DigitalNumber(), kCellWidth / (zero + 2));
+    EXPECT_EQ(counter.Count, 0); // drawing repaints nothing
+    // A cell narrower than one column draws its background only.
+    Canvas->Brush()->SetColor(clWhite);
+    Style.DrawWithDecimals(*Canvas, {0, 0, zero / 2, 10}, false, 0, 2, 5);
+    EXPECT_EQ(Style.DigitalNumber(), 0);
+}
+
+TEST(CurrencyStyle, SettingsRefusedRepaintsAndAssignment) {
+    TCurrencyStyle style;
+    Counter counter;
+    style.OnChange = rtl::MethodOf<&Counter::Changed>(&counter);
+    auto changes = [&](auto&& set) {
+        counter.Count = 0;
+        set();
+        return counter.Count;
+    };
+    EXPECT_EQ(changes([&] { style.SetEnabled(true); }), 1);
+    EXPECT_EQ(changes([&] { style.SetEnabled(true); }), 0);
+    EXPECT_EQ(changes([&] { style.SetGridLineColor(clBlue); }), 1);
+    EXPECT_EQ(changes([&] { style.SetTextLayout(TTextLayout::tlBottom); }), 1);
+    EXPECT_EQ(changes([&] { style.CurrencyFont()->SetHeight(-20); }), 1);
+    // Never repainting: the background, the stored length, the value.
+    EXPECT_EQ(changes([&] { style.SetColor(clRed); }), 0);
+    EXPECT_EQ(changes([&] { style.SetMaxLength(5); }), 0);
+    EXPECT_EQ(changes([&] { style.SetValue(-3); }), 0);
+    // The negative look repaints only while the value is negative.
+    EXPECT_EQ(changes([&] { style.SetNegativeColor(clGreen); }), 1);
+    EXPECT_EQ(changes([&] { style.NegativeFont()->SetHeight(-20); }), 1);
+    style.SetValue(3);
+    EXPECT_EQ(changes([&] {
+                  style.SetShowNegativeSign(false);
+                  style.SetShowNegativeColor(true);
+                  style.SetShowNegativeFont(true);
+                  style.SetNegativeColor(clBlue);
+              }),
+              0);
+    EXPECT_TRUE(style.ShowNegativeColor());
+
+    // Out of range: refused and unchanged.
+    EXPECT_EQ(changes([&] { style.SetDigitalNumber(19); }), 0);
+    style.SetDigitalNumber(1);
+    style.SetDecimalNumber(10);
+    style.SetDecimalNumber(-1);
+    EXPECT_EQ(style.DigitalNumber(), 10);
+    EXPECT_EQ(style.DecimalNumber(), 2);
+    style.SetDecimalNumber(9);
+    EXPECT_EQ(style.DecimalNumber(), 9);
+    style.SetDigitalNumber(8); // below the decimals
+    EXPECT_EQ(style.DigitalNumber(), 10);
+    style.SetMaxLength(19);
+    style.SetMaxLength(-1);
+    EXPECT_EQ(style.MaxLength(), 5);
+
+    // Assigning copies the font only, without its style.
+    TCurrencyStyle other;
+    other.CurrencyFont()->SetName("Courier New");
+    other.CurrencyFont()->SetStyle(TFontStyles{TFontStyle::fsBold});
+    other.SetDigitalNumber(16);
+    style.Assign(&other);
+    EXPECT_EQ(style.CurrencyFont()->GetName(), "Courier New");
+    EXPECT_TRUE(style.CurrencyFont()->GetStyle().Empty());
+    EXPECT_EQ(style.DigitalNumber(), 10);
+    EXPECT_TRUE(style.Enabled());
+}
+
+TEST(CurrencyStyle, FieldsAndTheirDecimals) {
+    TCurrencyStyle style;
+    int d = -1;
+    EXPECT_FALSE(style.FieldDecimals("", d));
+    EXPECT_FALSE(style.FieldDecimals("TA0293031", d));
+    style.SetCurrencyNames("TA0293031;TA0293031C1=3\r\nAMT=x\nNEG=-2; SPACED = 1 ");
+    struct Case {
+        const char* field;
+        bool found;
+        int decimals;
+    } cases[] = {{"TA0293031", true, 2}, {"ta0293031c1", true, 3}, {"AMT", true, 2},
+                 {"NEG", true, 2},       {"SPACED", true, 1},      {"TA029", false, 0},
+                 {"x", false, 0}};
+    for (const Case& c : cases) {
+        d = 0;
+        EXPECT_EQ(style.FieldDecimals(c.field, d), c.found) << c.field;
+        EXPECT_EQ(d, c.decimals) << c.field;
+    }
+    // Drawing by field: nothing for other fields, nor while the style is off.
+    TBitmap bitmap;
+    bitmap.SetSize(60, 10);
+    bitmap.Canvas()->Brush()->SetColor(clWhite);
+    bitmap.Canvas()->FillRect({0, 0, 60, 10});
+    style.SetFixColWidth(false);
+    style.DrawByField(*bitmap.Canvas(), {0, 0, 60, 10}, true, 0, 1, "TA0293031");
+    style.SetEnabled(true);
+    style.DrawByField(*bitmap.Canvas(), {0, 0, 60, 10}, true, 0, 1, "MA017");
+    for (int x = 0; x < 60; ++x)
+        ASSERT_EQ(bitmap.Canvas()->Pixel(x, 5), clWhite);
+    style.DrawByField(*bitmap.Canvas(), {0, 0, 60, 10}, true, 0, 1, "AMT");
+    int lines = 0;
+    for (int x = 0; x < 60; ++x)
+        lines += bitmap.Canvas()->Pixel(x, 5) != clWhite;
+    EXPECT_EQ(lines, 9);
+}
+
+} // namespace
