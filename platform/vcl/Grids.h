@@ -149,9 +149,10 @@ protected:
         (void)oldRowCount;
     }
     void Loaded() override;
+    // Makes (col, row) current without OnClick (after SelectCell agrees).
+    void MoveCurrent(int col, int row, bool moveAnchor);
 
 private:
-    void MoveCurrent(int col, int row, bool moveAnchor);
     void ClampInView();
     void TopLeftMoved(TGridCoord old);
     int ColStep(int col) const; // width plus the line after it
