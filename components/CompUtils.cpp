@@ -4,6 +4,7 @@
 #include "components/DBLabel.h"
 #include "components/ExtPage.h"
 #include "components/F2Button.h"
+#include "components/FDBGrid.h"
 #include "components/GSpdBtn.h"
 #include "components/KtRadioButton.h"
 #include "components/KtRadioGroup.h"
@@ -32,14 +33,16 @@ void RegisterComponentClasses() {
     static const bool done = [] {
         vcl::RegisterStdCtrls();
         vcl::RegisterCommonCtrls();
+        db::RegisterwwControls();
         for (const rtl::TClassInfo* c :
              {&TBitCheckBox::StaticClassInfo(), &TDBLabel::StaticClassInfo(),
               &TExtPageControl::StaticClassInfo(), &TF2Button::StaticClassInfo(),
-              &TGSpeedButton::StaticClassInfo(), &TKtRadioButton::StaticClassInfo(),
-              &TKtGroupButton::StaticClassInfo(), &TKtRadioGroup::StaticClassInfo(),
-              &TKtSpinEdit::StaticClassInfo(), &TKtEdit::StaticClassInfo(),
-              &TKtBtnEdit::StaticClassInfo(), &TKtDBEdit::StaticClassInfo(),
-              &TKtBtnDBEdit::StaticClassInfo()})
+              &TFDBGrid::StaticClassInfo(), &TCurrencyStyle::StaticClassInfo(),
+              &TFDBGridColors::StaticClassInfo(), &TGSpeedButton::StaticClassInfo(),
+              &TKtRadioButton::StaticClassInfo(), &TKtGroupButton::StaticClassInfo(),
+              &TKtRadioGroup::StaticClassInfo(), &TKtSpinEdit::StaticClassInfo(),
+              &TKtEdit::StaticClassInfo(), &TKtBtnEdit::StaticClassInfo(),
+              &TKtDBEdit::StaticClassInfo(), &TKtBtnDBEdit::StaticClassInfo()})
             (void)c;
         return true;
     }();

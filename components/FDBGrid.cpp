@@ -1,6 +1,7 @@
 #include "components/FDBGrid.h"
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Dialogs.h"
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/FloatFormat.h"
@@ -406,7 +407,230 @@ void TFDBGridColors::Assign(const rtl::TPersistent* source) {
 void TFDBGridColors::Update(TColor& field, TColor v) {
     if (field == v) return;
     field = v;
-    if (FGrid) FGrid->Invalidate();
+    if (FGrid) FGrid->Relayout();
+}
+
+// ---- The grid ----------------------------------------------------------------------------
+
+RTL_BEGIN_CLASS(TFDBGrid, db::TwwDBGrid)
+c.Obj("GridColors", &TFDBGrid::GridColors, &TFDBGrid::SetGridColors);
+c.Obj("CHNCurrencyFields", &TFDBGrid::CHNCurrencyFields);
+c.Bool("GrawGridInBlank", &TFDBGrid::GrawGridInBlank, &TFDBGrid::SetGrawGridInBlank);
+RTL_END_CLASS
+
+TFDBGrid::TFDBGrid(TComponent* owner)
+    : db::TwwDBGrid(owner), FGridColors(std::make_unique<TFDBGridColors>(this)),
+      FCurrencyStyle(std::make_unique<TCurrencyStyle>(this)), FChecked(std::make_unique<TBitmap>()),
+      FUnchecked(std::make_unique<TBitmap>()) {
+    FChecked->LoadFromResourceName("CHECKED");
+    FUnchecked->LoadFromResourceName("UNCHECKED");
+    // The lower-left pixel's colour is left out.
+    FChecked->SetTransparent(true);
+    FUnchecked->SetTransparent(true);
+}
+
+TFDBGrid::~TFDBGrid() = default;
+
+void TFDBGrid::SetGrawGridInBlank(bool v) {
+    if (v == FGrawGridInBlank) return;
+    FGrawGridInBlank = v;
+    Relayout();
+}
+
+void TFDBGrid::Relayout() {
+    LayoutChanged();
+    Invalidate();
+}
+
+void TFDBGrid::CalcCellColors(db::TField* field, TGridDrawState state, bool highlight, TFont* font,
+                              TBrush* brush) {
+    db::TDataSet* data = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (data) {
+        // Titles and fixed cells keep their look, without the colour event either.
+        if (state == TGridDrawState{TGridDrawStateItem::gdFixed}) return;
+        FLastRowColor =
+            PaintRecNo() % 2 == 0 ? FGridColors->EvenRecColor() : FGridColors->OddRecColor();
+        brush->SetColor(FLastRowColor);
+        if (PaintRecNo() == data->RecNo()) brush->SetColor(FGridColors->FocusRecColor());
+        font->SetColor(Font()->GetColor());
+    }
+    db::TwwDBGrid::CalcCellColors(field, state, highlight, font, brush);
+}
+
+void TFDBGrid::DrawDataCell(const TRect& rect, db::TField* field, TGridDrawState state) {
+    db::TwwDBGrid::DrawDataCell(rect, field, state);
+    if (!field || !FCurrencyStyle->Enabled()) return;
+    double amount = 0;
+    if (!rtl::TryTextToFloat(field->TextOf(PaintRecNo() - 1, false), amount)) amount = 0;
+    TCanvas& canvas = *Canvas();
+    // The digit boxes are framed like the grid's own lines.
+    canvas.Pen()->SetColor(clSilver);
+    FCurrencyStyle->DrawByField(canvas, rect, false, GridLineWidth(), amount, field->FieldName());
+}
+
+void TFDBGrid::DrawCheckBoxCell(const TRect& rect, db::TField*, TCheckBoxState checkState,
+                                TGridDrawState) {
+    TCanvas& canvas = *Canvas();
+    canvas.FillRect(rect);
+    const TBitmap& picture = checkState == TCheckBoxState::cbUnchecked ? *FUnchecked : *FChecked;
+    canvas.Draw(rect.Left + (rect.Width() - picture.GetWidth()) / 2 + 2,
+                rect.Top + (rect.Height() - picture.GetHeight()) / 2 + 1, &picture);
+}
+
+int TFDBGrid::RecordsBottom() const {
+    const bool rowLines = Options().Contains(db::TwwDBGridOption::dgRowLines);
+    const int lw = rowLines ? GridLineWidth() : 0;
+    int used = 0;
+    for (int row = 0; row < RowCount(); ++row) {
+        if (row >= TitleRowCount() && RecordOfRow(row) < 0) break;
+        used += RowHeights(row) + lw;
+    }
+    return used > 0 ? used - lw : 0;
+}
+
+int TFDBGrid::BottomLimit() const {
+    return ClientHeight() - ReservedBottomHeight() - GridLineWidth();
+}
+
+void TFDBGrid::Paint() {
+    FLastRowColor = FGridColors->EvenRecColor(); // the rows below an empty set start odd
+    db::TwwDBGrid::Paint();
+    if (FGrawGridInBlank && DataSource() && DataSource()->DataSet()) PaintEmptyRows();
+}
+
+void TFDBGrid::PaintEmptyRows() {
+    TCanvas& canvas = *Canvas();
+    TBrush keptBrush;
+    keptBrush.Assign(canvas.Brush());
+    TPen keptPen;
+    keptPen.Assign(canvas.Pen());
+
+    const int lw = GridLineWidth();
+    const bool rowLines = Options().Contains(db::TwwDBGridOption::dgRowLines) && lw > 0;
+    const bool colLines = Options().Contains(db::TwwDBGridOption::dgColLines) && lw > 0;
+    const int used = RecordsBottom();
+    const int limit = BottomLimit();
+    const int rowStep = RowHeights(RowCount() > TitleRowCount() ? TitleRowCount() : 0) + lw;
+    const int n = (ClientHeight() - used - lw - ReservedBottomHeight()) / std::max(1, rowStep);
+    if (ClientHeight() - used - lw - ReservedBottomHeight() < 0) {
+        canvas.Brush()->Assign(&keptBrush);
+        return;
+    }
+
+    // The visible columns: the fixed ones, then the scrolling ones from LeftCol on.
+    struct Column {
+        int Col;
+        TRect Rect;
+    };
+    std::vector<Column> columns;
+    for (int c = 0; c < ColCount(); ++c) {
+        if (c >= FixedColCount() && c < LeftCol()) continue;
+        const TRect r = CellRect(c, 0);
+        if (r.IsEmpty()) {
+            if (c >= FixedColCount()) break;
+            continue;
+        }
+        columns.push_back({c, r});
+    }
+    const TColor titleColor = TColor(uint32_t(TitleColor()));
+    const TColor shadow = clBtnShadow;
+    const int height = DefaultRowHeight() + (rowLines ? lw : 0);
+    int y = used;
+    for (int i = 0; i <= n && y < limit; ++i, y += height) {
+        const bool cut = y + height > limit;
+        const int bottom = cut ? limit : y + height;
+        const TColor rowColor = FLastRowColor == FGridColors->OddRecColor()
+                                    ? FGridColors->EvenRecColor()
+                                    : FGridColors->OddRecColor();
+        FLastRowColor = rowColor;
+        for (const Column& col : columns) {
+            const bool fixed = col.Col < FixedColCount();
+            const int right = col.Rect.Right + (colLines ? lw : 0);
+            const TRect cell{col.Rect.Left, y, right, bottom};
+            canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
+            canvas.Brush()->SetColor(fixed ? titleColor : rowColor);
+            canvas.FillRect(cell);
+            if (!fixed) {
+                const int column = ColumnOfCol(col.Col);
+                if (column >= 0 && column < ColumnCount()) {
+                    canvas.Pen()->SetColor(clSilver);
+                    FCurrencyStyle->DrawByField(
+                        canvas, {col.Rect.Left, y + (rowLines ? lw : 0), col.Rect.Right, bottom},
+                        true, rowLines ? lw : 0, 0, Columns(column).Field->FieldName());
+                }
+            }
+            const TColor edge = fixed ? clBlack : shadow;
+            if (rowLines && !cut) {
+                canvas.Brush()->SetColor(clWhite);
+                canvas.FillRect({cell.Left, y, cell.Right, y + lw});
+                canvas.Brush()->SetColor(edge);
+                canvas.FillRect({cell.Left, bottom - lw, cell.Right, bottom});
+            }
+            if (colLines) {
+                canvas.Brush()->SetColor(clWhite);
+                canvas.FillRect({cell.Left, y, cell.Left + lw, bottom});
+                canvas.Brush()->SetColor(edge);
+                canvas.FillRect({cell.Right - lw, y, cell.Right, bottom});
+            }
+        }
+    }
+    canvas.Brush()->Assign(&keptBrush);
+    canvas.Pen()->Assign(&keptPen);
+}
+
+bool TFDBGrid::PendingEdit() {
+    return EditorMode() && EditorText() != GetEditText(Col(), Row());
+}
+
+void TFDBGrid::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
+    db::TwwDBGrid::MouseDown(button, shift, x, y);
+    if (button != vcl::TMouseButton::mbLeft) return;
+    ClickBelowRecords(x, y);
+}
+
+void TFDBGrid::ClickBelowRecords(int x, int y) {
+    db::TDataSet* data = DataSource() ? DataSource()->DataSet() : nullptr;
+    if (!data || !data->Active()) return;
+    // The press must lie between the fixed columns and the end of the data columns, below
+    // the last record row and above the bottom limit.
+    int fixedRight = 0, dataRight = 0;
+    for (int c = 0; c < ColCount(); ++c) {
+        if (c >= FixedColCount() && c < LeftCol()) continue;
+        const TRect r = CellRect(c, 0);
+        if (r.IsEmpty()) {
+            if (c >= FixedColCount()) break;
+            continue;
+        }
+        if (c < FixedColCount()) fixedRight = r.Right;
+        dataRight = r.Right;
+    }
+    const int recordsBottom = RecordsBottom();
+    if (!(x > fixedRight && x < dataRight && y > recordsBottom && y < BottomLimit())) return;
+
+    const bool rowSelect = Options().Contains(db::TwwDBGridOption::dgRowSelect);
+    auto selectColumnAt = [&](int rowY) {
+        if (rowSelect) return;
+        const vcl::TGridCoord cell = MouseCoord(x, rowY);
+        if (cell.X >= FixedColCount()) SetSelectedIndex(ColumnOfCol(cell.X));
+    };
+    try {
+        if (data->State() == db::TDataSetState::dsInsert && !data->Modified() && !PendingEdit()) {
+            if (data->RecNo() == data->DisplayRecordCount()) { // at the end
+                selectColumnAt(recordsBottom - 1);
+                return;
+            }
+            data->Cancel();
+        }
+        if (data->CanModify() && Options().Contains(db::TwwDBGridOption::dgEditing) &&
+            !ReadOnly() && KeyOptions().Contains(db::TwwDBGridKeyOption::dgAllowInsert)) {
+            HideEditor();
+            HideControls();
+            data->Append();
+            selectColumnAt(RecordsBottom() - 1);
+        }
+    } catch (const std::exception& e) {
+        Interaction().ShowException(e);
+    }
 }
 
 } // namespace components

@@ -4,6 +4,7 @@
 // separators.
 #pragma once
 
+#include "platform/db/wwDBGrid.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
 
@@ -12,6 +13,7 @@
 
 namespace components {
 
+class TFDBGrid;
 using vcl::TCanvas;
 using vcl::TColor;
 using vcl::TFont;
@@ -139,8 +141,8 @@ private:
 class TFDBGridColors : public rtl::TPersistent {
     RTL_DECLARE_CLASS(TFDBGridColors, rtl::TPersistent)
 public:
-    using OwnerType = vcl::TControl;
-    explicit TFDBGridColors(vcl::TControl* grid = nullptr) : FGrid(grid) {}
+    using OwnerType = TFDBGrid;
+    explicit TFDBGridColors(TFDBGrid* grid = nullptr) : FGrid(grid) {}
     void Assign(const rtl::TPersistent* source) override;
 
     TColor OddRecColor() const { return FOddRecColor; }
@@ -152,10 +154,54 @@ public:
 
 private:
     void Update(TColor& field, TColor v);
-    vcl::TControl* FGrid;
+    TFDBGrid* FGrid;
     TColor FOddRecColor = 0xECFFFB;   // pale yellow
     TColor FEvenRecColor = 0xE7F9CE;  // pale green
     TColor FFocusRecColor = 0xF2DCB7; // light blue
+};
+
+// The data grid of the system's forms.
+class TFDBGrid : public db::TwwDBGrid {
+    RTL_DECLARE_CLASS(TFDBGrid, db::TwwDBGrid)
+public:
+    explicit TFDBGrid(TComponent* owner);
+    ~TFDBGrid() override;
+
+    TFDBGridColors* GridColors() const { return FGridColors.get(); }
+    void SetGridColors(TFDBGridColors* v) { FGridColors->Assign(v); }
+    TCurrencyStyle* CHNCurrencyFields() const { return FCurrencyStyle.get(); }
+    // Paint the area below the last record as further empty rows.
+    bool GrawGridInBlank() const { return FGrawGridInBlank; }
+    void SetGrawGridInBlank(bool v);
+    // The colour of the last row painted: records set it, the empty rows continue from it.
+    TColor LastRowColor() const { return FLastRowColor; }
+
+    void Paint() override;
+    // A press in the empty rows appends a record (when the grid may insert one).
+    void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+
+protected:
+    void CalcCellColors(db::TField* field, vcl::TGridDrawState state, bool highlight,
+                        vcl::TFont* font, vcl::TBrush* brush) override;
+    void DrawDataCell(const TRect& rect, db::TField* field, vcl::TGridDrawState state) override;
+    void DrawCheckBoxCell(const TRect& rect, db::TField* field, vcl::TCheckBoxState checkState,
+                          vcl::TGridDrawState state) override;
+
+private:
+    friend class TFDBGridColors;
+    void Relayout();
+    // The bottom of the last record row (the title rows when there is none).
+    int RecordsBottom() const;
+    int BottomLimit() const;
+    void PaintEmptyRows();
+    void ClickBelowRecords(int x, int y);
+    bool PendingEdit(); // typed into the editor and not yet in the field
+
+    std::unique_ptr<TFDBGridColors> FGridColors;
+    std::unique_ptr<TCurrencyStyle> FCurrencyStyle;
+    std::unique_ptr<vcl::TBitmap> FChecked, FUnchecked;
+    bool FGrawGridInBlank = true;
+    TColor FLastRowColor = 0;
 };
 
 } // namespace components
