@@ -488,6 +488,15 @@ int TFDBGrid::RecordsBottom() const {
     return used > 0 ? used - lw : 0;
 }
 
+bool TFDBGrid::LastRecordShown() const {
+    db::TDataSet* data = DataSet();
+    if (!data || !data->Active()) return true;
+    int shown = 0;
+    for (int row = TitleRowCount(); row < RowCount(); ++row)
+        if (RecordOfRow(row) >= 0) ++shown;
+    return FirstRecord() + shown >= data->DisplayRecordCount();
+}
+
 int TFDBGrid::BottomLimit() const {
     return ClientHeight() - ReservedBottomHeight() - GridLineWidth();
 }
@@ -495,7 +504,10 @@ int TFDBGrid::BottomLimit() const {
 void TFDBGrid::Paint() {
     FLastRowColor = FGridColors->EvenRecColor(); // the rows below an empty set start odd
     db::TwwDBGrid::Paint();
-    if (FGrawGridInBlank && DataSource() && DataSource()->DataSet()) PaintEmptyRows();
+    // Rows here are whole rows: the gap below a window of records that goes on is no room
+    // for new ones.
+    if (FGrawGridInBlank && DataSource() && DataSource()->DataSet() && LastRecordShown())
+        PaintEmptyRows();
 }
 
 void TFDBGrid::PaintEmptyRows() {
@@ -590,7 +602,7 @@ void TFDBGrid::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x
 
 void TFDBGrid::ClickBelowRecords(int x, int y) {
     db::TDataSet* data = DataSource() ? DataSource()->DataSet() : nullptr;
-    if (!data || !data->Active()) return;
+    if (!data || !data->Active() || !LastRecordShown()) return;
     // The press must lie between the fixed columns and the end of the data columns, below
     // the last record row and above the bottom limit.
     int fixedRight = 0, dataRight = 0;

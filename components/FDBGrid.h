@@ -193,6 +193,8 @@ private:
     // The bottom of the last record row (the title rows when there is none).
     int RecordsBottom() const;
     int BottomLimit() const;
+    // Whether the window of rows reaches the last record.
+    bool LastRecordShown() const;
     void PaintEmptyRows();
     void ClickBelowRecords(int x, int y);
     bool PendingEdit(); // typed into the editor and not yet in the field
