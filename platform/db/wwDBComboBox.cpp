@@ -91,11 +91,14 @@ void TwwDBComboBox::UpdateData(TObject*) {
 
 void TwwDBComboBox::Select() {
     TField* f = Field();
+    const int chosen = ItemIndex();
     if (f) {
         if (FReadOnly || !FDataLink->CanModify() || !FDataLink->Edit()) {
             DataChange(this); // refused: the box shows the field again
             return;
         }
+        // Going into edit state showed the field again; the choice is what counts.
+        SetItemIndex(chosen);
         f->SetAsString(Value());
     }
     if (ItemIndex() >= 0) TWinControl::SetText(ItemName(ItemIndex()));

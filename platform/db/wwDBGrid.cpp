@@ -360,8 +360,8 @@ int TwwDBGrid::RecordOfRow(int gridRow) const {
 
 int TwwDBGrid::ActiveRow() const {
     if (!FDataLink->Active()) return -1;
-    const int cur = DataSet()->RecNo() - 1;
-    if (cur < FFirstRecord || cur >= FFirstRecord + DataRowCount()) return -1;
+    const int cur = FActiveRecord;
+    if (cur < 0 || cur < FFirstRecord || cur >= FFirstRecord + DataRowCount()) return -1;
     return TitleRowCount() + cur - FFirstRecord;
 }
 
@@ -381,6 +381,7 @@ void TwwDBGrid::SyncCurrent() {
     }
     // The window stays filled when records go away at its end.
     FFirstRecord = std::max(0, std::min(FFirstRecord, count - rows));
+    FActiveRecord = cur;
     const int row = TitleRowCount() + std::max(0, cur - FFirstRecord);
     if (row != Row()) {
         FSyncing = true;
@@ -763,13 +764,11 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
         CommitEditor();
         if (c.Y != Row()) MoveRecord(c.Y - Row());
         if (column < 0 || column >= ColumnCount()) return;
-        const bool same = ColOfColumn(column) == Col();
         MoveColumn(column);
-        if (FColumns[size_t(column)].Kind == TwwColumnKind::ckCheckBox) {
+        if (FColumns[size_t(column)].Kind == TwwColumnKind::ckCheckBox)
             ToggleCheckBox();
-        } else if (shift.Contains(TShiftStateItem::ssDouble) || (same && !EditorMode())) {
-            if (shift.Contains(TShiftStateItem::ssDouble)) ShowEditor();
-        }
+        else if (shift.Contains(TShiftStateItem::ssDouble))
+            ShowEditor();
     } catch (const std::exception& e) {
         Fail(e);
     }

@@ -208,7 +208,7 @@ public:
     int DataRowCount() const { return RowCount() - TitleRowCount(); }
     int RecordOfRow(int gridRow) const;
     int FirstRecord() const { return FFirstRecord; }
-    // The grid row of the current record; -1 without one.
+    // The grid row of the current record (as the grid last heard of it); -1 without one.
     int ActiveRow() const;
     int ColumnOfCol(int gridCol) const { return gridCol - FixedColCount() + FFixedDataCols; }
     int ColOfColumn(int column) const { return column + IndicatorOffset(); }
@@ -274,6 +274,7 @@ private:
     vcl::TScrollStyle FScrollBars = vcl::TScrollStyle::ssBoth;
     int FReservedBottom = 0;
     int FFirstRecord = 0;
+    int FActiveRecord = -1; // the current record as the grid last saw it
     int FPaintRecord = -1;
     bool FSyncing = false;
     bool FEditModified = false;

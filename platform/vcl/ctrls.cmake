@@ -7,6 +7,7 @@ target_sources(platform_vcl PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ComCtrls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ExtCtrls.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Grids.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AlignGrid.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Menus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Spin.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CommonCtrls.cpp)
