@@ -312,9 +312,9 @@ void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empt
         canvas.PenPos = keptPos;
     }
 
+    // The columns are in the background colour already (the whole cell was filled above):
+    // an empty grid is done, free columns need nothing more.
     if (empty || (FZeroEmpty && amount == 0)) {
-        for (int k = 0; k < n; ++k)
-            canvas.FillRect(colRect(k));
         restore();
         return;
     }
@@ -344,26 +344,13 @@ void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empt
         canvas.TextRect(cell, x, y, what);
         canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
     };
-    if (!s || free < 1) {
-        for (int k = 0; k < free; ++k)
-            canvas.FillRect(colRect(k));
-    } else {
+    if (s && free >= 1) {
+        // Right before the digits, or in column 0 (centred over it and half the extra width).
         const int symbolWidth = canvas.TextWidth(FCurrencySymbol);
-        int symbolCol;
-        if (FCurrencySymbolAligned || free == 1) {
-            symbolCol = 0;
-            for (int k = 1; k < free; ++k)
-                canvas.FillRect(colRect(k));
-        } else {
-            symbolCol = free - 1;
-            for (int k = 0; k < free - 1; ++k)
-                canvas.FillRect(colRect(k));
-        }
-        const TRect cell = colRect(symbolCol);
-        canvas.FillRect(cell);
+        const int symbolCol = FCurrencySymbolAligned || free == 1 ? 0 : free - 1;
         const int x = symbolCol == 0 ? r.Left + rest / 2 + (cw - symbolWidth) / 2
                                      : colLeft(symbolCol) + (cw - symbolWidth) / 2;
-        drawIn(cell, x, FCurrencySymbol);
+        drawIn(colRect(symbolCol), x, FCurrencySymbol);
     }
 
     // The digits: the integer part (with its "-") ends left of the decimal columns; the point
@@ -371,6 +358,7 @@ void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empt
     auto digit = [&](int col, char ch) {
         if (col < 0 || col >= n) return;
         const TRect cell = colRect(col);
+        canvas.Brush()->SetStyle(TBrushStyle::bsClear); // the box's outline, in the pen
         canvas.Rectangle(cell);
         drawIn(cell, colLeft(col) + (cw - zeroWidth) / 2, std::string(1, ch));
     };
