@@ -494,7 +494,8 @@ void TFDBGrid::Paint() {
     db::TwwDBGrid::Paint();
     // Rows here are whole rows: the gap below a window of records that goes on is no room
     // for new ones.
-    if (FGrawGridInBlank && DataSource() && DataSource()->DataSet() && LastRecordShown())
+    db::TDataSet* data = DataSet();
+    if (FGrawGridInBlank && data && !data->ControlsDisabled() && LastRecordShown())
         PaintEmptyRows();
 }
 

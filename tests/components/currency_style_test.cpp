@@ -184,6 +184,31 @@ TEST_F(LedgerTest, SymbolBackgroundAndNegativeLook) {
     EXPECT_EQ(Canvas->Font()->GetColor(), clWindowText);
 }
 
+TEST_F(LedgerTest, TextLayoutPlacesTheDigitsVertically) {
+    Cell = {0, 0, kCellWidth, 30};
+    Bitmap.SetSize(kCellWidth, 30);
+    auto firstInkRow = [&] {
+        for (int y = 0; y < 30; ++y)
+            for (int x = ColumnLeft(9) + 1; x < ColumnLeft(9) + 10; ++x)
+                if (Dark(Canvas->Pixel(x, y))) return y;
+        return -1;
+    };
+    int tops[3];
+    for (TTextLayout layout : {TTextLayout::tlTop, TTextLayout::tlCenter, TTextLayout::tlBottom}) {
+        Canvas->Brush()->SetColor(clWhite);
+        Style.SetTextLayout(layout);
+        Draw(8);
+        tops[int(layout)] = firstInkRow();
+    }
+    // The glyph's own top lies the same distance below each placement: 0, centred + 1, and
+    // the cell height less the text height.
+    Canvas->Font()->Assign(Style.CurrencyFont());
+    const int th = Canvas->TextHeight("0");
+    EXPECT_GE(tops[0], 0);
+    EXPECT_EQ(tops[1] - tops[0], (30 - th) / 2 + 1);
+    EXPECT_EQ(tops[2] - tops[0], 30 - th);
+}
+
 TEST_F(LedgerTest, FixedColumnWidthSetsTheColumnCountFromTheCell) {
     Style.SetFixColWidth(true);
     const int zero = Style.CHNWidth();
