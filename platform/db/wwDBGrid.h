@@ -191,6 +191,10 @@ public:
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void MouseClick() override {}
     void Paint() override;
+    // With the grid's own view (editors over the cells) registered, the generic view of
+    // self-drawn controls does not apply.
+    bool SelfDrawn() const override { return !HasOwnView; }
+    static inline bool HasOwnView = false;
     void SetBounds(int left, int top, int width, int height) override;
 
     TwwCalcCellColorsEvent OnCalcCellColors;

@@ -1,0 +1,182 @@
+// The data grid's view in a QApplication offscreen: the widget shows the model's picture,
+// clicks and keys move the dataset, the line edit and the combo box lie over the current cell
+// and what is typed there reaches the field. Renders go to $ORVANE_RENDER_DIR.
+#include "platform/db/qt/QtDBGridView.h"
+#include "platform/db/wwClient.h"
+#include "platform/db/wwDBComboBox.h"
+#include "platform/db/wwDBGrid.h"
+#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/qt/QtViews.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace db;
+using namespace vcl;
+
+namespace {
+
+class GuiEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "test_db_qt";
+        static char* argv[] = {name, nullptr};
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (!QCoreApplication::instance()) FApp = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { FApp.reset(); }
+
+private:
+    std::unique_ptr<QApplication> FApp;
+};
+[[maybe_unused]] auto* const gGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+
+QString RenderPath(const char* name) {
+    QString dir = qEnvironmentVariable("ORVANE_RENDER_DIR", QDir::tempPath());
+    QDir().mkpath(dir);
+    return dir + "/" + name;
+}
+
+struct GridViewTest : ::testing::Test {
+    void SetUp() override {
+        vcl::qt::InstallQtViews();
+        db::qt::RegisterDBGridViews();
+        SetViewsEnabled(true);
+        SetInteraction(std::unique_ptr<IInteraction>(Responder = new TScriptedResponder));
+        Form = new TForm(nullptr);
+        Form->SetBounds(0, 0, 720, 300);
+        Form->SetCaption("应收账款信息");
+        Combo = new TwwDBComboBox(Form);
+        Combo->SetName("cboMQ003G");
+        Combo->SetParent(Form);
+        Combo->SetVisible(false);
+        for (const char* line :
+             {"销售发票\t61", "预开发票\t6A", "多角贸易结账单\t66", "其他应收单\t6B"})
+            Combo->Items()->Add(line);
+        Ds = new TwwClientDataSet(Form);
+        auto& d = Ds->FieldDefs();
+        d.Add("checked", TFieldType::ftString, 1);
+        d.Add("MA017", TFieldType::ftString, 30);
+        d.Add("MQ003", TFieldType::ftString, 10);
+        d.Add("TA002", TFieldType::ftString, 16);
+        d.Add("TA0293031", TFieldType::ftFloat);
+        Ds->ControlType()->Add("checked;CheckBox;Y;N");
+        Ds->ControlType()->Add("MQ003;CustomEdit;cboMQ003G");
+        Ds->CreateDataSet();
+        Ds->FieldByName("checked")->SetDisplayLabel("坏账");
+        Ds->FieldByName("checked")->SetDisplayWidth(4);
+        Ds->FieldByName("MA017")->SetDisplayLabel("坏账原因");
+        Ds->FieldByName("MA017")->SetDisplayWidth(24);
+        Ds->FieldByName("MQ003")->SetDisplayLabel("单据类型");
+        Ds->FieldByName("MQ003")->SetDisplayWidth(14);
+        Ds->FieldByName("TA002")->SetDisplayLabel("单号");
+        Ds->FieldByName("TA0293031")->SetDisplayLabel("原币应收余额");
+        static_cast<TFloatField*>(Ds->FieldByName("TA0293031"))->SetDisplayFormat("#,##0.00");
+        const char* codes[] = {"61", "6A", "66", "6B", "ZZ"};
+        for (int i = 0; i < 8; ++i) {
+            Ds->Append();
+            Ds->FieldByName("checked")->SetAsString(i % 3 ? "Y" : "N");
+            Ds->FieldByName("MA017")->SetAsString(" ");
+            Ds->FieldByName("MQ003")->SetAsString(codes[i % 5]);
+            Ds->FieldByName("TA002")->SetAsString("2026031500" + std::to_string(i + 1));
+            Ds->FieldByName("TA0293031")->SetAsFloat(1234.5 * (i + 1));
+            Ds->Post();
+        }
+        Ds->First();
+        Source = new TDataSource(Form);
+        Source->SetDataSet(Ds);
+        Grid = new TwwDBGrid(Form);
+        Grid->SetName("gd07");
+        Grid->SetParent(Form);
+        Grid->SetBounds(8, 8, 700, 280);
+        Grid->SetColor(int(uint32_t(clWindow)));
+        Grid->SetDataSource(Source);
+        Form->Show();
+        Widget = vcl::qt::WidgetOf(*Grid);
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        delete Form;
+        SetViewsEnabled(false);
+        SetInteraction(nullptr);
+    }
+    QPoint Middle(const char* field, int row) {
+        for (int i = 0; i < Grid->ColumnCount(); ++i)
+            if (Grid->Columns(i).Field->FieldName() == field) {
+                TRect r = Grid->CellRect(Grid->ColOfColumn(i), row);
+                return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+            }
+        return {};
+    }
+    QLineEdit* Edit() const { return Widget->findChild<QLineEdit*>(); }
+    QComboBox* ComboWidget() const { return Widget->findChild<QComboBox*>(); }
+
+    TScriptedResponder* Responder = nullptr;
+    TForm* Form = nullptr;
+    TwwDBComboBox* Combo = nullptr;
+    TwwClientDataSet* Ds = nullptr;
+    TDataSource* Source = nullptr;
+    TwwDBGrid* Grid = nullptr;
+    QWidget* Widget = nullptr;
+};
+
+TEST_F(GridViewTest, ShowsTheModelAndEditsThroughIt) {
+    ASSERT_TRUE(Widget);
+    EXPECT_EQ(Widget->geometry(), QRect(8, 8, 700, 280));
+    QWidget* window = vcl::qt::WidgetOf(*Form);
+    window->grab().save(RenderPath("wwgrid.png"));
+    const QImage shot = Widget->grab().toImage();
+    EXPECT_TRUE(shot.convertToFormat(QImage::Format_RGB32) ==
+                Grid->PaintImage().convertToFormat(QImage::Format_RGB32));
+
+    // A click moves the dataset; a click on a check box ticks it.
+    QTest::mouseClick(Widget, Qt::LeftButton, {}, Middle("MA017", 3));
+    EXPECT_EQ(Ds->RecNo(), 3);
+    QTest::mouseClick(Widget, Qt::LeftButton, {}, Middle("checked", 1));
+    EXPECT_EQ(Ds->RecNo(), 1);
+    EXPECT_EQ(Ds->FieldByName("checked")->AsString(), "Y");
+
+    // F2 lays the line edit over the cell; typing there reaches the field on Enter.
+    QTest::mouseClick(Widget, Qt::LeftButton, {}, Middle("MA017", 2));
+    QTest::keyClick(Widget, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(Edit()->isVisible());
+    const TRect cell = Grid->CellRect(Grid->Col(), Grid->Row());
+    EXPECT_TRUE(
+        Edit()->geometry().intersects(QRect(cell.Left, cell.Top, cell.Width(), cell.Height())));
+    Edit()->selectAll();
+    QTest::keyClicks(Edit(), "bankrupt");
+    EXPECT_EQ(Grid->EditorText(), "bankrupt");
+    window->grab().save(RenderPath("wwgrid-editing.png"));
+    QTest::keyClick(Edit(), Qt::Key_Return);
+    EXPECT_FALSE(Edit()->isVisible());
+    EXPECT_EQ(Ds->FieldByName("MA017")->AsString(), "bankrupt");
+    QTest::keyClick(Widget, Qt::Key_Down);
+    EXPECT_EQ(Ds->RecNo(), 3);
+    EXPECT_EQ(Ds->State(), TDataSetState::dsBrowse);
+
+    // The mapped column edits in a combo box of names; choosing one writes its code.
+    QTest::mouseClick(Widget, Qt::LeftButton, {}, Middle("MQ003", 1));
+    QTest::keyClick(Widget, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_TRUE(ComboWidget()->isVisible());
+    EXPECT_EQ(ComboWidget()->currentText(), QString("销售发票"));
+    window->grab().save(RenderPath("wwgrid-combo.png"));
+    ComboWidget()->setCurrentIndex(3);
+    emit ComboWidget()->activated(3);
+    EXPECT_EQ(Ds->FieldByName("MQ003")->AsString(), "6B");
+    EXPECT_FALSE(ComboWidget()->isVisible());
+    EXPECT_TRUE(Responder->Errors.empty());
+}
+
+} // namespace
