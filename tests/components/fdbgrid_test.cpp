@@ -129,24 +129,28 @@ TEST_F(FDBGridTest, RowColoursFollowTheSettingsAndTheColourEvent) {
 
 TEST_F(FDBGridTest, CheckBoxCellsShowTheLibraryPictures) {
     AddRows(2); // "Y", then "N"
+    Data->Append();
+    Data->FieldByName("checked")->SetAsString("X"); // neither: grayed, shown ticked
+    Data->Post();
+    Data->First();
     const QImage& img = Paint();
     TBitmap checked, unchecked;
     checked.LoadFromResourceName("CHECKED");
     unchecked.LoadFromResourceName("UNCHECKED");
-    for (int row = 1; row <= 2; ++row) {
+    for (int row = 1; row <= 3; ++row) {
         SCOPED_TRACE(row);
-        const TBitmap& pic = row == 1 ? checked : unchecked;
+        const TBitmap& pic = row == 2 ? unchecked : checked;
         const TRect r = Cell(0, row);
         const int x0 = r.Left + (r.Width() - pic.GetWidth()) / 2 + 2;
         const int y0 = r.Top + (r.Height() - pic.GetHeight()) / 2 + 1;
         const TColor transparent = pic.GetTransparentColor();
-        const TColor back = row == 1 ? kPaleYellow : kLightBlue; // 2 is the current one
+        const TColor back[] = {kLightBlue, kPaleGreen, kPaleYellow}; // 1 is the current one
         int same = 0, total = 0;
         for (int y = 0; y < pic.GetHeight(); ++y)
             for (int x = 0; x < pic.GetWidth(); ++x) {
                 const TColor p = pic.Canvas()->Pixel(x, y);
                 if (p == transparent) {
-                    EXPECT_EQ(At(img, x0 + x, y0 + y), back); // left out
+                    EXPECT_EQ(At(img, x0 + x, y0 + y), back[row - 1]); // left out
                     continue;
                 }
                 ++total;

@@ -32,7 +32,7 @@ TColor At(const QImage& img, int x, int y) {
 }
 
 struct ReceivablesForm {
-    ReceivablesForm() {
+    explicit ReceivablesForm(int rows = 30) {
         Form = Create<TForm>(nullptr);
         Form->SetBounds(40, 40, 760, 520);
         Form->SetCaption("应收账款信息");
@@ -82,7 +82,7 @@ struct ReceivablesForm {
             "客户破产清算，无法收回", "账龄超过三年", "诉讼败诉", " ", "客户失联", "经协商核销"};
         const char* kinds[] = {"61", "6A", "66", "6B"};
         const char* types[] = {"6101", "6A01", "6602", "6B01"};
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < rows; ++i) {
             Data->Append();
             const bool usd = i % 5 == 3;
             const double rate = usd ? 7.1234 : 1.0;
@@ -170,6 +170,21 @@ TEST(FDBGridGallery, ScreenShotOfARealWindow) {
     const TRect first = f.Grid->CellRect(2, 1);
     const QPoint p = qt::WidgetOf(*f.Grid)->mapTo(w, QPoint(first.Right - 3, first.Top + 2));
     EXPECT_EQ(At(shot, p.x(), p.y()), RGB(183, 220, 242));
+}
+
+TEST(FDBGridGallery, AClickBelowTheRecordsInTheWindowAppends) {
+    ReceivablesForm f(5);
+    f.Form->Show();
+    QWidget* grid = qt::WidgetOf(*f.Grid);
+    ASSERT_NE(grid, nullptr);
+    QApplication::processEvents();
+    const TRect last = f.Grid->CellRect(5, 5);
+    QTest::mouseClick(grid, Qt::LeftButton, {}, QPoint(last.Left + 10, last.Bottom + 40));
+    EXPECT_EQ(f.Data->DisplayRecordCount(), 6);
+    EXPECT_EQ(f.Data->State(), db::TDataSetState::dsInsert);
+    EXPECT_EQ(f.Grid->SelectedIndex(), 4);
+    QApplication::processEvents();
+    EXPECT_TRUE(qt::WidgetOf(*f.Form)->grab().save(RenderPath("fdbgrid-appended.png")));
 }
 
 } // namespace
