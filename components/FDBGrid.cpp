@@ -495,7 +495,8 @@ void TFDBGrid::Paint() {
     // Rows here are whole rows: the gap below a window of records that goes on is no room
     // for new ones.
     db::TDataSet* data = DataSet();
-    if (FGrawGridInBlank && data && !data->ControlsDisabled() && LastRecordShown())
+    if (FGrawGridInBlank && data && data->Active() && !data->ControlsDisabled() &&
+        LastRecordShown())
         PaintEmptyRows();
 }
 

@@ -162,9 +162,12 @@ TEST_F(FDBGridTest, CheckBoxCellsShowTheLibraryPictures) {
 
 TEST_F(FDBGridTest, LedgerAmountsInCellsAndEmptyDigitGridsBelow) {
     AddRows(1);
+    Data->Edit();
+    Data->FieldByName("MA017")->SetAsString("abc");
+    Data->Post();
     Data->Append(); // the current record is the new one: record 1 keeps its row colour
     TCurrencyStyle* style = Grid->CHNCurrencyFields();
-    style->SetCurrencyNames("AMT");
+    style->SetCurrencyNames("AMT;MA017");
     style->SetFixColWidth(false);
     style->SetEnabled(true);
     const QImage& img = Paint();
@@ -190,6 +193,33 @@ TEST_F(FDBGridTest, LedgerAmountsInCellsAndEmptyDigitGridsBelow) {
         for (int k = 1; k < 9; ++k)
             EXPECT_EQ(inked(k, top), row == 1 && k >= 4) << "column " << k;
     }
+    // A text that is no number is drawn as 0.00.
+    const TRect text = Cell(1, 1);
+    const int tcw = (text.Width() - 9) / 10, trest = text.Width() - 9 - 10 * tcw;
+    for (int k = 1; k < 10; ++k) {
+        bool ink = false;
+        for (int x = text.Left + trest + k * (tcw + 1) + 1;
+             x < text.Left + trest + (k + 1) * (tcw + 1) - 2; ++x)
+            for (int y = text.Top + 2; y < text.Bottom - 2; ++y)
+                ink = ink || qGray(img.pixel(x, y)) < 128;
+        EXPECT_EQ(ink, k >= 7) << "column " << k;
+    }
+}
+
+TEST_F(FDBGridTest, AnEmptySetShowsEmptyRowsAndTakesItsFirstRecordByAClick) {
+    const QImage& img = Paint();
+    const TRect title = Cell(1, 0);
+    EXPECT_EQ(At(img, (title.Left + title.Right) / 2, title.Bottom + 8), kPaleYellow);
+    Grid->MouseDown(TMouseButton::mbLeft, {}, title.Left + 5, title.Bottom + 8);
+    EXPECT_EQ(Data->State(), db::TDataSetState::dsInsert);
+    EXPECT_EQ(Grid->SelectedIndex(), 1);
+    // A closed set: no rows to paint, nothing to append to.
+    Data->Cancel();
+    Data->Close();
+    const QImage& closed = Paint();
+    EXPECT_EQ(At(closed, 40, 60), ColorToRGB(TColor(uint32_t(Grid->Color()))));
+    Grid->MouseDown(TMouseButton::mbLeft, {}, 40, 60);
+    EXPECT_FALSE(Data->Active());
 }
 
 TEST_F(FDBGridTest, AClickBelowTheRecordsAppendsOnce) {
@@ -273,6 +303,8 @@ end
     EXPECT_EQ(grid->GridColors()->EvenRecColor(), kPaleGreen);
     EXPECT_TRUE(grid->CHNCurrencyFields()->Enabled());
     EXPECT_EQ(grid->CHNCurrencyFields()->DigitalNumber(), 14);
+    // The font's own properties are read into it as they stand.
+    EXPECT_TRUE(grid->CHNCurrencyFields()->CurrencyFont()->GetStyle().Contains(TFontStyle::fsBold));
     int d;
     EXPECT_TRUE(grid->CHNCurrencyFields()->FieldDecimals("TA0293031C1", d));
     EXPECT_EQ(d, 3);
