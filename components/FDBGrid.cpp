@@ -426,13 +426,12 @@ void TFDBGrid::SetGrawGridInBlank(bool v) {
 }
 
 void TFDBGrid::Relayout() {
-    LayoutChanged();
-    Invalidate();
+    LayoutChanged(); // repaints as well
 }
 
 void TFDBGrid::CalcCellColors(db::TField* field, TGridDrawState state, bool highlight, TFont* font,
                               TBrush* brush) {
-    db::TDataSet* data = DataSource() ? DataSource()->DataSet() : nullptr;
+    db::TDataSet* data = DataSet();
     if (data) {
         // Titles and fixed cells keep their look, without the colour event either.
         if (state == TGridDrawState{TGridDrawStateItem::gdFixed}) return;
@@ -501,23 +500,21 @@ void TFDBGrid::Paint() {
 }
 
 void TFDBGrid::PaintEmptyRows() {
-    TCanvas& canvas = *Canvas();
-    TBrush keptBrush;
-    keptBrush.Assign(canvas.Brush());
-    TPen keptPen;
-    keptPen.Assign(canvas.Pen());
-
     const int lw = GridLineWidth();
     const bool rowLines = Options().Contains(db::TwwDBGridOption::dgRowLines) && lw > 0;
     const bool colLines = Options().Contains(db::TwwDBGridOption::dgColLines) && lw > 0;
     const int used = RecordsBottom();
     const int limit = BottomLimit();
+    const int room = ClientHeight() - used - lw - ReservedBottomHeight();
+    if (room < 0) return;
     const int rowStep = RowHeights(RowCount() > TitleRowCount() ? TitleRowCount() : 0) + lw;
-    const int n = (ClientHeight() - used - lw - ReservedBottomHeight()) / std::max(1, rowStep);
-    if (ClientHeight() - used - lw - ReservedBottomHeight() < 0) {
-        canvas.Brush()->Assign(&keptBrush);
-        return;
-    }
+    const int n = room / std::max(1, rowStep);
+
+    TCanvas& canvas = *Canvas();
+    TBrush keptBrush;
+    keptBrush.Assign(canvas.Brush());
+    TPen keptPen;
+    keptPen.Assign(canvas.Pen());
 
     // The visible columns: the fixed ones, then the scrolling ones from LeftCol on.
     struct Column {
@@ -591,7 +588,7 @@ void TFDBGrid::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x
 }
 
 void TFDBGrid::ClickBelowRecords(int x, int y) {
-    db::TDataSet* data = DataSource() ? DataSource()->DataSet() : nullptr;
+    db::TDataSet* data = DataSet();
     if (!data || !data->Active() || !LastRecordShown()) return;
     // The press must lie between the fixed columns and the end of the data columns, below
     // the last record row and above the bottom limit.
