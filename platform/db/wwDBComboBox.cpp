@@ -13,6 +13,8 @@ c.Str("DataField", &TwwDBComboBox::DataField, &TwwDBComboBox::SetDataField);
 c.Bool("MapList", &TwwDBComboBox::MapList, &TwwDBComboBox::SetMapList);
 c.Bool("ReadOnly", &TwwDBComboBox::ReadOnly, &TwwDBComboBox::SetReadOnly);
 c.Bool("AllowClearKey", &TwwDBComboBox::AllowClearKey, &TwwDBComboBox::SetAllowClearKey);
+c.Bool("ShowButton", &TwwDBComboBox::ShowButton, &TwwDBComboBox::SetShowButton);
+c.Bool("AutoDropDown", &TwwDBComboBox::AutoDropDown, &TwwDBComboBox::SetAutoDropDown);
 RTL_END_CLASS
 
 TwwDBComboBox::TwwDBComboBox(TComponent* owner)
@@ -110,8 +112,18 @@ void TwwDBComboBox::Loaded() {
     if (Field()) DataChange(this);
 }
 
-void TwwDBComboBox::Notification(TComponent* component, TOperation operation) {
-    TCustomComboBox::Notification(component, operation);
+void TwwDBComboBox::KeyDown(uint16_t& key, TShiftState shift) {
+    if (FAllowClearKey && (key == VK_DELETE || key == VK_BACK) && !FReadOnly) {
+        TField* f = Field();
+        if (!f || (FDataLink->CanModify() && FDataLink->Edit())) {
+            if (f) f->Clear();
+            ShowCode("");
+            Change();
+        }
+        key = 0;
+        return;
+    }
+    TCustomComboBox::KeyDown(key, shift);
 }
 
 } // namespace db

@@ -31,6 +31,10 @@ public:
     void SetReadOnly(bool v) { FReadOnly = v; }
     bool AllowClearKey() const { return FAllowClearKey; }
     void SetAllowClearKey(bool v) { FAllowClearKey = v; }
+    bool ShowButton() const { return FShowButton; }
+    void SetShowButton(bool v) { FShowButton = v; }
+    bool AutoDropDown() const { return FAutoDropDown; }
+    void SetAutoDropDown(bool v) { FAutoDropDown = v; }
 
     // The parts of line index: the shown name and the stored code.
     std::string ItemName(int index) const;
@@ -44,12 +48,14 @@ public:
     // The code of the selected line; empty without one.
     std::string Value() const;
 
+    // With AllowClearKey, Delete and Backspace clear the value.
+    void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
+
 protected:
     // The user chose a line: the field gets its code (refused when read-only or the field
     // cannot be modified; the box then shows the field again).
     void Select() override;
     void Loaded() override;
-    void Notification(TComponent* component, vcl::TOperation operation) override;
 
 private:
     void DataChange(TObject*);
@@ -58,6 +64,8 @@ private:
     bool FMapList = true;
     bool FReadOnly = false;
     bool FAllowClearKey = false;
+    bool FShowButton = true;
+    bool FAutoDropDown = false;
     std::unique_ptr<TFieldDataLink> FDataLink;
 };
 

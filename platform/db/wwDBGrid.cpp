@@ -341,9 +341,9 @@ void TwwDBGrid::UpdateRowCount() {
     const int rh = RowHeight();
     const int th = titles ? TitleHeight() : 0;
     const int avail = Height() - (titles ? th + lw : 0) - FReservedBottom;
-    const int rows = std::max(1, avail / std::max(1, rh + lw));
+    FWindowRows = std::max(1, avail / std::max(1, rh + lw));
     if (FixedRows() > 0 && !titles) TCustomGrid::SetFixedRows(0);
-    SetRowCount((titles ? 1 : 0) + rows);
+    SetRowCount(std::max(RowCount(), (titles ? 1 : 0) + 1));
     SetDefaultRowHeight(rh);
     if (titles) {
         TCustomGrid::SetFixedRows(1);
@@ -367,7 +367,7 @@ int TwwDBGrid::ActiveRow() const {
 
 void TwwDBGrid::SyncCurrent() {
     if (IsLoading() || Disabled()) return;
-    const int rows = DataRowCount();
+    const int rows = FWindowRows;
     int cur = -1, count = 0;
     if (FDataLink->Active()) {
         cur = DataSet()->RecNo() - 1;
@@ -382,17 +382,17 @@ void TwwDBGrid::SyncCurrent() {
     // The window stays filled when records go away at its end.
     FFirstRecord = std::max(0, std::min(FFirstRecord, count - rows));
     FActiveRecord = cur;
+    // As many data rows as the window holds records (one, empty, for no records).
     const int row = TitleRowCount() + std::max(0, cur - FFirstRecord);
-    if (row != Row()) {
-        FSyncing = true;
-        try {
-            MoveCurrent(Col(), row, true);
-        } catch (...) {
-            FSyncing = false;
-            throw;
-        }
+    FSyncing = true;
+    try {
+        SetRowCount(TitleRowCount() + std::clamp(count - FFirstRecord, 1, rows));
+        if (row != Row()) MoveCurrent(Col(), row, true);
+    } catch (...) {
         FSyncing = false;
+        throw;
     }
+    FSyncing = false;
 }
 
 void TwwDBGrid::LinkActive() {
@@ -418,12 +418,13 @@ void TwwDBGrid::DataChanged() {
         return;
     }
     SyncCurrent();
-    if (EditorMode() && !FEditModified) TCustomGrid::SetEditorMode(false);
+    RefreshEditor();
     Invalidate();
 }
 
 void TwwDBGrid::Scrolled() {
     SyncCurrent();
+    RefreshEditor();
     Invalidate();
 }
 
@@ -498,7 +499,13 @@ std::string TwwDBGrid::GetEditText(int, int) {
 
 void TwwDBGrid::SetEditText(int, int, const std::string&) {
     if (FSyncing) return;
-    if (!FDataLink->Edit()) return;
+    try {
+        // The first change puts the dataset into edit state (its events may refuse).
+        if (!FDataLink->Edit()) return;
+    } catch (const std::exception& e) {
+        Fail(e);
+        return;
+    }
     FEditModified = true;
     Invalidate();
 }
@@ -507,7 +514,7 @@ bool TwwDBGrid::SelectCell(int col, int row) {
     if (FSyncing) return true;
     // Code that sets Row or Col: rows move the dataset, which then moves the grid.
     if (row != Row() && FDataLink->Active() && row >= TitleRowCount()) {
-        MoveRecord(row - Row());
+        MoveToRecord(RecordOfRow(row));
         return false;
     }
     return col >= FixedColCount();
@@ -519,13 +526,17 @@ void TwwDBGrid::CommitEditor() {
 
 void TwwDBGrid::CancelEditor() {
     FEditModified = false;
+    RefreshEditor();
+    Invalidate();
+}
+
+void TwwDBGrid::RefreshEditor() {
+    if (!EditorMode() || FEditModified) return;
     FSyncing = true;
     TCustomGrid::SetEditorMode(false);
-    if (EditorMode()) { // the editor always shows: it shows the field again
-        TCustomGrid::SetEditorMode(false);
-    }
+    // An editor that always shows stays open and shows the field again.
+    if (EditorMode()) UserEditText(CanEditShow() ? GetEditText(Col(), Row()) : std::string());
     FSyncing = false;
-    Invalidate();
 }
 
 void TwwDBGrid::CloseEditor() {
@@ -542,6 +553,8 @@ bool TwwDBGrid::CanInsert() const {
 }
 
 void TwwDBGrid::MoveColumn(int column) {
+    // Fixed data columns stay in view but take no cursor.
+    column = std::max(column, std::min(FFixedDataCols, ColumnCount() - 1));
     if (column < 0 || column >= ColumnCount()) return;
     const int col = ColOfColumn(column);
     if (col == Col()) return;
@@ -556,6 +569,18 @@ void TwwDBGrid::MoveColumn(int column) {
     }
     FSyncing = false;
     OnColEnter(this);
+}
+
+void TwwDBGrid::MoveToRecord(int index) {
+    if (!FDataLink->Active() || index < 0) return;
+    CommitEditor();
+    TDataSet* ds = DataSet();
+    const int at = ds->RecNo() - 1;
+    const int before = ds->DisplayRecordCount();
+    ds->CheckBrowseMode();
+    // An untouched inserted record went away: the records after it moved up.
+    if (ds->DisplayRecordCount() < before && index > at) --index;
+    if (index != ds->RecNo() - 1) ds->MoveBy(index - (ds->RecNo() - 1));
 }
 
 void TwwDBGrid::MoveRecord(int distance) {
@@ -603,8 +628,9 @@ void TwwDBGrid::KeyDown(uint16_t& key, TShiftState shift) {
             }
             break;
         case VK_DOWN:
-            if (ds->State() == TDataSetState::dsInsert && !ds->Modified() && !FEditModified)
-                break; // an untouched new record: nothing more to append
+            if (ds->State() == TDataSetState::dsInsert && !ds->Modified() && !FEditModified &&
+                ds->RecNo() == ds->DisplayRecordCount())
+                break; // an untouched new record at the end: nothing more to append
             if ((ds->IsEmpty() || ds->RecNo() == ds->DisplayRecordCount()) && CanInsert()) {
                 CommitEditor();
                 ds->Append();
@@ -761,8 +787,7 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
             return;
         }
         if (RecordOfRow(c.Y) < 0) return; // below the last record
-        CommitEditor();
-        if (c.Y != Row()) MoveRecord(c.Y - Row());
+        if (c.Y != Row()) MoveToRecord(RecordOfRow(c.Y));
         if (column < 0 || column >= ColumnCount()) return;
         MoveColumn(column);
         if (FColumns[size_t(column)].Kind == TwwColumnKind::ckCheckBox)

@@ -179,8 +179,10 @@ public:
     void CommitEditor();
     // Commits and closes the editor.
     void CloseEditor();
-    // Drops the editor's text and closes it.
+    // Drops the editor's text and closes it (an editor that always shows shows the field).
     void CancelEditor();
+    // The editor holds text the user changed and the field has not yet got.
+    bool EditorModified() const { return FEditModified; }
     // Toggles a check-box cell of the current record (click or space).
     void ToggleCheckBox();
     // The combo box editing the current column, or null.
@@ -207,9 +209,10 @@ public:
     int TitleRowCount() const { return FixedRows(); }
     int FixedColCount() const { return vcl::TCustomGrid::FixedCols(); }
     int IndicatorOffset() const { return FIndicator ? 1 : 0; }
-    // Data rows the grid shows (whole rows that fit), and the record of each (0-based index
-    // into the dataset's rows; -1 past the last record).
-    int DataRowCount() const { return RowCount() - TitleRowCount(); }
+    // Data rows that fit the grid (the window onto the dataset). The grid's RowCount holds the
+    // title rows and as many data rows as the window shows records (at least one).
+    int DataRowCount() const { return FWindowRows; }
+    // The record of a grid row (0-based index into the dataset's rows; -1 for none).
     int RecordOfRow(int gridRow) const;
     int FirstRecord() const { return FFirstRecord; }
     // The grid row of the current record (as the grid last heard of it); -1 without one.
@@ -253,6 +256,8 @@ private:
     void SyncCurrent();
     void MoveColumn(int column);
     void MoveRecord(int distance);
+    void MoveToRecord(int index);
+    void RefreshEditor();
     bool CanInsert() const;
     bool CanModifyColumn(int index) const;
     bool Disabled() const;
@@ -278,6 +283,7 @@ private:
     vcl::TScrollStyle FScrollBars = vcl::TScrollStyle::ssBoth;
     int FReservedBottom = 0;
     int FFirstRecord = 0;
+    int FWindowRows = 1;
     int FActiveRecord = -1; // the current record as the grid last saw it
     int FPaintRecord = -1;
     bool FSyncing = false;

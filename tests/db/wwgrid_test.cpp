@@ -289,6 +289,14 @@ TEST_F(GridTest, MappedComboShowsNamesAndWritesCodes) {
     Combo->UserSelect(2);
     EXPECT_EQ(Field("MQ003"), "66");
     EXPECT_EQ(Combo->Text(), "多角贸易结账单");
+    uint16_t del = VK_DELETE;
+    Combo->KeyDown(del, {}); // clearing needs AllowClearKey
+    EXPECT_EQ(Field("MQ003"), "66");
+    Combo->SetAllowClearKey(true);
+    Combo->KeyDown(del, {});
+    EXPECT_TRUE(Ds->FieldByName("MQ003")->IsNull());
+    EXPECT_EQ(Combo->Text(), "");
+    Combo->UserSelect(2);
     Ds->Post();
 
     // In the grid: the editor shows the name and the field gets the code.
@@ -398,6 +406,16 @@ TEST_F(GridTest, InsertingAndDeletingFollowTheKeyOptions) {
     Char(27);
     EXPECT_EQ(Ds->RecordCount(), 2);
 
+    // A click on another row leaves an untouched new record for the record clicked.
+    Ds->First();
+    Key(0x2D); // inserted before record 1: the rows below move down
+    EXPECT_EQ(Grid->RowCount(), 1 + 3);
+    Click(ColOf("TA002"), 3); // shows record 2
+    EXPECT_EQ(Ds->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(Ds->RecNo(), 2);
+    EXPECT_EQ(Field("TA002"), "No2");
+    EXPECT_EQ(Grid->RowCount(), 1 + 2);
+
     Key(VK_DELETE, TShiftState{TShiftStateItem::ssCtrl});
     EXPECT_EQ(Ds->RecordCount(), 1);
     EXPECT_EQ(Responder->Dialogs.size(), 1u); // confirmed
@@ -409,6 +427,40 @@ TEST_F(GridTest, InsertingAndDeletingFollowTheKeyOptions) {
     Key(VK_DELETE, TShiftState{TShiftStateItem::ssCtrl});
     EXPECT_EQ(Ds->State(), TDataSetState::dsBrowse);
     EXPECT_EQ(Ds->RecordCount(), 1);
+}
+
+// What a derived grid reads: rows only for the records in the window, fixed data columns that
+// stay put, and an editor that always shows following the record.
+TEST_F(GridTest, RowsFixedColumnsAndTheAlwaysShownEditor) {
+    Fill(3);
+    EXPECT_EQ(Grid->RowCount(), 1 + 3);
+    EXPECT_GT(Grid->DataRowCount(), 3);
+    EXPECT_EQ(Grid->RecordOfRow(3), 2);
+
+    Grid->SetFixedCols(1);
+    EXPECT_EQ(Grid->FixedColCount(), 2);
+    Key(0x24); // Home: the first column that is not fixed
+    EXPECT_EQ(Grid->SelectedField()->FieldName(), "MA017");
+    Click(ColOf("checked"), 2); // fixed: the row moves, the column does not
+    EXPECT_EQ(Ds->RecNo(), 2);
+    EXPECT_EQ(Grid->SelectedField()->FieldName(), "MA017");
+
+    Ds->First();
+    Ds->Edit();
+    Ds->FieldByName("MA017")->SetAsString("first");
+    Ds->Post();
+    Grid->SetOptions(Grid->Options().Include(TwwDBGridOption::dgAlwaysShowEditor));
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->EditorText(), "first");
+    Key(VK_DOWN);
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->EditorText(), " ");
+    Grid->UserEditText("typed");
+    Char(27); // drops the text, the editor stays on the field
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->EditorText(), " ");
+    Ds->First();
+    EXPECT_EQ(Grid->EditorText(), "first");
 }
 
 TEST_F(GridTest, DisabledControlsFreezeTheGridUntilEnabled) {
