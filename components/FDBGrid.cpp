@@ -577,10 +577,6 @@ void TFDBGrid::PaintEmptyRows() {
     canvas.Pen()->Assign(&keptPen);
 }
 
-bool TFDBGrid::PendingEdit() {
-    return EditorMode() && EditorText() != GetEditText(Col(), Row());
-}
-
 void TFDBGrid::MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) {
     db::TwwDBGrid::MouseDown(button, shift, x, y);
     if (button != vcl::TMouseButton::mbLeft) return;
@@ -613,7 +609,8 @@ void TFDBGrid::ClickBelowRecords(int x, int y) {
         if (cell.X >= FixedColCount()) SetSelectedIndex(ColumnOfCol(cell.X));
     };
     try {
-        if (data->State() == db::TDataSetState::dsInsert && !data->Modified() && !PendingEdit()) {
+        if (data->State() == db::TDataSetState::dsInsert && !data->Modified() &&
+            !EditorModified()) {
             if (data->RecNo() == data->DisplayRecordCount()) { // at the end
                 selectColumnAt(recordsBottom - 1);
                 return;

@@ -197,7 +197,6 @@ private:
     bool LastRecordShown() const;
     void PaintEmptyRows();
     void ClickBelowRecords(int x, int y);
-    bool PendingEdit(); // typed into the editor and not yet in the field
 
     std::unique_ptr<TFDBGridColors> FGridColors;
     std::unique_ptr<TCurrencyStyle> FCurrencyStyle;
