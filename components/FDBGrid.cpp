@@ -619,7 +619,8 @@ void TFDBGrid::ClickBelowRecords(int x, int y) {
         }
         if (data->CanModify() && Options().Contains(db::TwwDBGridOption::dgEditing) &&
             !ReadOnly() && KeyOptions().Contains(db::TwwDBGridKeyOption::dgAllowInsert)) {
-            HideEditor();
+            // Text typed into the editor goes into its record before the next one is added.
+            CloseEditor();
             HideControls();
             data->Append();
             selectColumnAt(RecordsBottom() - 1);

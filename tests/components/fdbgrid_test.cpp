@@ -242,13 +242,24 @@ TEST_F(FDBGridTest, AClickBelowTheRecordsAppendsOnce) {
     EXPECT_EQ(Data->DisplayRecordCount(), 4);
     EXPECT_EQ(Data->State(), db::TDataSetState::dsInsert);
 
+    // Text typed into the new record's editor counts as touching it, and is kept.
+    Grid->SetSelectedIndex(1);
+    Grid->ShowEditor();
+    ASSERT_TRUE(Grid->EditorMode());
+    Grid->UserEditText("typed");
+    Grid->MouseDown(TMouseButton::mbLeft, {}, x, Cell(1, 4).Bottom + 30);
+    EXPECT_EQ(Data->DisplayRecordCount(), 5);
+    Data->Cancel();
+    Data->Last();
+    EXPECT_EQ(Data->FieldByName("MA017")->AsString(), "typed");
+
     // An untouched insert elsewhere is dropped first.
     Data->Cancel();
     Data->SetRecNo(1);
     Data->Insert();
-    Grid->MouseDown(TMouseButton::mbLeft, {}, x, Cell(1, 4).Bottom + 30);
-    EXPECT_EQ(Data->DisplayRecordCount(), 4);
-    EXPECT_EQ(Data->RecNo(), 4);
+    Grid->MouseDown(TMouseButton::mbLeft, {}, x, Cell(1, 5).Bottom + 30);
+    EXPECT_EQ(Data->DisplayRecordCount(), 5);
+    EXPECT_EQ(Data->RecNo(), 5);
     EXPECT_TRUE(Data->FieldByName("checked")->AsString().empty());
 }
 
@@ -271,6 +282,20 @@ TEST_F(FDBGridTest, ClicksThatDoNotAppend) {
         EXPECT_EQ(Data->DisplayRecordCount(), 2) << c.what;
         Data->Cancel();
     }
+    // Nor when the text typed into the new record's editor is no amount: its error is shown
+    // and the editor keeps the text.
+    Data->Append();
+    Grid->SetSelectedIndex(2);
+    Grid->ShowEditor();
+    Grid->UserEditText("abc");
+    Grid->MouseDown(TMouseButton::mbLeft, {}, last.Left + 5, last.Bottom + 60);
+    EXPECT_EQ(Data->DisplayRecordCount(), 3);
+    EXPECT_EQ(Responder->Errors.size(), 1u);
+    EXPECT_TRUE(Grid->EditorMode());
+    EXPECT_EQ(Grid->EditorText(), "abc");
+    Grid->CancelEditor();
+    Data->Cancel();
+
     // Nor when the grid may not insert (as the job form sets it), or is read-only.
     Grid->SetKeyOptions({});
     Grid->MouseDown(TMouseButton::mbLeft, {}, last.Left + 5, last.Bottom + 30);
