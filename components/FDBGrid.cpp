@@ -445,14 +445,18 @@ void TFDBGrid::CalcCellColors(db::TField* field, TGridDrawState state, bool high
 }
 
 void TFDBGrid::DrawDataCell(const TRect& rect, db::TField* field, TGridDrawState state) {
-    db::TwwDBGrid::DrawDataCell(rect, field, state);
-    if (!field || !FCurrencyStyle->Enabled()) return;
+    int decimals;
+    if (!field || !FCurrencyStyle->Enabled() ||
+        !FCurrencyStyle->FieldDecimals(field->FieldName(), decimals)) {
+        db::TwwDBGrid::DrawDataCell(rect, field, state);
+        return;
+    }
+    // A ledger amount covers its whole cell, so the platform's own text is not drawn first.
     double amount = 0;
     if (!rtl::TryTextToFloat(field->TextOf(PaintRecNo() - 1, false), amount)) amount = 0;
     TCanvas& canvas = *Canvas();
-    // The digit boxes are framed like the grid's own lines.
-    canvas.Pen()->SetColor(clSilver);
-    FCurrencyStyle->DrawByField(canvas, rect, false, GridLineWidth(), amount, field->FieldName());
+    canvas.Pen()->SetColor(clSilver); // the digit boxes are framed like the grid's lines
+    FCurrencyStyle->DrawWithDecimals(canvas, rect, false, GridLineWidth(), decimals, amount);
 }
 
 void TFDBGrid::DrawCheckBoxCell(const TRect& rect, db::TField*, TCheckBoxState checkState,
