@@ -1,5 +1,7 @@
 #include "platform/db/wwClient.h"
 
+#include "platform/db/wwDBGrid.h"
+
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -39,6 +41,7 @@ void RegisterDB() {
               &TDataSource::StaticClassInfo(), &TClientDataSet::StaticClassInfo(),
               &TwwClientDataSet::StaticClassInfo()})
             (void)c;
+        RegisterwwControls(); // the grid package's controls come with its dataset
         return true;
     }();
     (void)done;

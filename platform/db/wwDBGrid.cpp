@@ -230,16 +230,23 @@ bool TwwDBGrid::ShowVertScrollBar() const {
     return FScrollBars == TScrollStyle::ssVertical || FScrollBars == TScrollStyle::ssBoth;
 }
 
+void TwwDBGrid::SetScrollBars(TScrollStyle s) {
+    if (s == FScrollBars) return;
+    FScrollBars = s;
+    UpdateRowCount();
+    ViewChanged(TViewChange::vcState);
+}
+
 void TwwDBGrid::SetShowHorzScrollBar(bool v) {
     const bool vert = ShowVertScrollBar();
-    FScrollBars = v ? (vert ? TScrollStyle::ssBoth : TScrollStyle::ssHorizontal)
-                    : (vert ? TScrollStyle::ssVertical : TScrollStyle::ssNone);
+    SetScrollBars(v ? (vert ? TScrollStyle::ssBoth : TScrollStyle::ssHorizontal)
+                    : (vert ? TScrollStyle::ssVertical : TScrollStyle::ssNone));
 }
 
 void TwwDBGrid::SetShowVertScrollBar(bool v) {
     const bool horz = ShowHorzScrollBar();
-    FScrollBars = v ? (horz ? TScrollStyle::ssBoth : TScrollStyle::ssVertical)
-                    : (horz ? TScrollStyle::ssHorizontal : TScrollStyle::ssNone);
+    SetScrollBars(v ? (horz ? TScrollStyle::ssBoth : TScrollStyle::ssVertical)
+                    : (horz ? TScrollStyle::ssHorizontal : TScrollStyle::ssNone));
 }
 
 void TwwDBGrid::SetReservedBottomHeight(int h) {
@@ -265,7 +272,8 @@ int TwwDBGrid::TitleHeight() const {
 
 int TwwDBGrid::ColumnWidth(int index) const {
     if (index < 0 || index >= ColumnCount()) return 0;
-    if (size_t(index) < FWidths.size() && FWidths[size_t(index)] > 0) return FWidths[size_t(index)];
+    auto it = FWidths.find(FColumns[size_t(index)].Field->FieldName());
+    if (it != FWidths.end()) return it->second;
     auto* self = const_cast<TwwDBGrid*>(this);
     self->Canvas()->Font()->Assign(Font());
     return FColumns[size_t(index)].Field->DisplayWidth() * self->Canvas()->TextWidth("0") + 4;
@@ -273,8 +281,7 @@ int TwwDBGrid::ColumnWidth(int index) const {
 
 void TwwDBGrid::SetColumnWidth(int index, int width) {
     if (index < 0 || index >= ColumnCount()) return;
-    if (FWidths.size() < FColumns.size()) FWidths.resize(FColumns.size());
-    FWidths[size_t(index)] = std::max(0, width);
+    FWidths[FColumns[size_t(index)].Field->FieldName()] = std::max(0, width);
     SetColWidths(ColOfColumn(index), ColumnWidth(index));
 }
 
@@ -318,7 +325,6 @@ void TwwDBGrid::LayoutChanged() {
             }
             FColumns.push_back(col);
         }
-    if (FWidths.size() > FColumns.size()) FWidths.resize(FColumns.size());
     const int ind = IndicatorOffset();
     const int cols = ind + std::max(1, ColumnCount());
     TCustomGrid::SetFixedCols(0);
@@ -340,7 +346,7 @@ void TwwDBGrid::UpdateRowCount() {
     const int lw = lines ? GridLineWidth() : 0;
     const int rh = RowHeight();
     const int th = titles ? TitleHeight() : 0;
-    const int avail = Height() - (titles ? th + lw : 0) - FReservedBottom;
+    const int avail = GridHeight() - (titles ? th + lw : 0) - FReservedBottom;
     FWindowRows = std::max(1, avail / std::max(1, rh + lw));
     if (FixedRows() > 0 && !titles) TCustomGrid::SetFixedRows(0);
     SetRowCount(std::max(RowCount(), (titles ? 1 : 0) + 1));
@@ -434,7 +440,8 @@ void TwwDBGrid::EditingChanged() {
 }
 
 void TwwDBGrid::UpdateData() {
-    if (!EditorMode() || !FEditModified) return;
+    // Text typed into an editor that was hidden since still counts, as the VCL keeps it.
+    if (!FEditModified) return;
     TField* f = SelectedField();
     if (!f) return;
     const TwwGridColumn& c = FColumns[size_t(SelectedIndex())];
@@ -489,6 +496,7 @@ bool TwwDBGrid::CanEditShow() const {
 }
 
 std::string TwwDBGrid::GetEditText(int, int) {
+    FEditModified = false; // the editor starts again from the field
     const int i = SelectedIndex();
     if (i < 0 || !FDataLink->Active() || DataSet()->IsEmpty()) return "";
     const TwwGridColumn& c = FColumns[size_t(i)];
@@ -521,7 +529,7 @@ bool TwwDBGrid::SelectCell(int col, int row) {
 }
 
 void TwwDBGrid::CommitEditor() {
-    if (EditorMode() && FEditModified) UpdateData();
+    if (FEditModified) UpdateData();
 }
 
 void TwwDBGrid::CancelEditor() {
@@ -782,6 +790,18 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     const int column = c.X >= IndicatorOffset() ? ColumnOfCol(c.X) : -1;
     try {
         if (c.Y < TitleRowCount()) {
+            // On the line after a title: the column's width follows the mouse until released.
+            if (FOptions.Contains(TwwDBGridOption::dgColumnResize))
+                for (int col = IndicatorOffset(); col < ColCount(); ++col) {
+                    const TRect r = CellRect(col, 0);
+                    if (r.IsEmpty() || std::abs(x - r.Right) > 2 ||
+                        ColumnOfCol(col) >= ColumnCount())
+                        continue;
+                    FSizing = ColumnOfCol(col);
+                    FSizingX = x;
+                    FSizingWidth = ColumnWidth(FSizing);
+                    return;
+                }
             if (FTitleButtons && column >= 0 && column < ColumnCount())
                 OnTitleButtonClick(this, FColumns[size_t(column)].Field->FieldName());
             return;
@@ -797,6 +817,31 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     } catch (const std::exception& e) {
         Fail(e);
     }
+}
+
+void TwwDBGrid::MouseMove(TShiftState shift, int x, int y) {
+    TCustomControl::MouseMove(shift, x, y);
+    if (FSizing >= 0 && FSizing < ColumnCount())
+        SetColumnWidth(FSizing, std::max(4, FSizingWidth + x - FSizingX));
+}
+
+void TwwDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TCustomControl::MouseUp(button, shift, x, y);
+    FSizing = -1;
+}
+
+void TwwDBGrid::DoExit() {
+    // Leaving the grid: the editor's text goes to the field, an untouched new record goes away.
+    try {
+        CommitEditor();
+        TDataSet* ds = DataSet();
+        if (FOptions.Contains(TwwDBGridOption::dgCancelOnExit) && FDataLink->Active() &&
+            ds->State() == TDataSetState::dsInsert && !ds->Modified())
+            ds->Cancel();
+    } catch (const std::exception& e) {
+        Fail(e);
+    }
+    TCustomGrid::DoExit();
 }
 
 void TwwDBGrid::SetBounds(int left, int top, int width, int height) {
@@ -846,6 +891,15 @@ void TwwDBGrid::DrawTitleCell(const TRect& rect, int column, TGridDrawState) {
     TCanvas* cv = Canvas();
     cv->Brush()->SetColor(TColor(uint32_t(FTitleColor)));
     cv->FillRect(rect);
+    if (Ctl3D()) {
+        // The raised face of a heading.
+        cv->Brush()->SetColor(clBtnHighlight);
+        cv->FillRect({rect.Left, rect.Top, rect.Right, rect.Top + 1});
+        cv->FillRect({rect.Left, rect.Top, rect.Left + 1, rect.Bottom});
+        cv->Brush()->SetColor(clBtnShadow);
+        cv->FillRect({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom});
+        cv->FillRect({rect.Right - 1, rect.Top, rect.Right, rect.Bottom});
+    }
     if (column < 0 || column >= ColumnCount()) return;
     cv->Font()->Assign(FTitleFont.get());
     TRect r{rect.Left + 2, rect.Top + 2, rect.Right - 2, rect.Bottom - 2};
@@ -1012,11 +1066,11 @@ void TwwDBGrid::Paint() {
     FPaintRecord = -1;
     cv->Brush()->SetStyle(TBrushStyle::bsSolid);
     // Lines after each cell: black along the fixed cells, silver between the data cells.
-    const int right = cols.empty() ? 0 : std::min(Width(), cols.back().second.Right + lw);
+    const int right = cols.empty() ? 0 : std::min(GridWidth(), cols.back().second.Right + lw);
     if (colLines)
         for (const auto& [c, r] : cols) {
             cv->Brush()->SetColor(c < fixedCols ? clBlack : clSilver);
-            cv->FillRect({r.Right, 0, r.Right + lw, std::min(bottom, Height())});
+            cv->FillRect({r.Right, 0, r.Right + lw, std::min(bottom, GridHeight())});
         }
     if (rowLines)
         for (int row = 0; row < RowCount(); ++row) {

@@ -16,6 +16,8 @@
 #include "platform/db/DB.h"
 #include "platform/vcl/Grids.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,12 +150,17 @@ public:
     // Data columns kept in view while scrolling sideways (the indicator not counted).
     int FixedCols() const { return FFixedDataCols; }
     void SetFixedCols(int n);
+    // The scroll bars the view shows (vertical by default), along the right and bottom edges;
+    // the cells keep clear of them.
     vcl::TScrollStyle ScrollBars() const { return FScrollBars; }
-    void SetScrollBars(vcl::TScrollStyle s) { FScrollBars = s; }
+    void SetScrollBars(vcl::TScrollStyle s);
     bool ShowHorzScrollBar() const;
     void SetShowHorzScrollBar(bool v);
     bool ShowVertScrollBar() const;
     void SetShowVertScrollBar(bool v);
+    int HorzScrollBarHeight() const { return ShowHorzScrollBar() ? ScrollBarSize : 0; }
+    int VertScrollBarWidth() const { return ShowVertScrollBar() ? ScrollBarSize : 0; }
+    static constexpr int ScrollBarSize = 16;
     TwwIniAttributes* IniAttributes() const { return FIniAttributes.get(); }
     void SetIniAttributes(TwwIniAttributes* v) { FIniAttributes->Assign(v); }
     bool UseTFields() const { return true; }
@@ -183,6 +190,9 @@ public:
     void CancelEditor();
     // The editor holds text the user changed and the field has not yet got.
     bool EditorModified() const { return FEditModified; }
+    // Makes the record at index (0-based, as RecordOfRow) current, after the editor's text
+    // went to the field; an untouched new record goes away first. The dataset's errors pass.
+    void MoveToRecord(int index);
     // Toggles a check-box cell of the current record (click or space).
     void ToggleCheckBox();
     // The combo box editing the current column, or null.
@@ -190,7 +200,11 @@ public:
 
     void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
     void KeyPress(char32_t& key) override;
+    // A press on the line after a title starts sizing that column (dgColumnResize); moves
+    // size it, the release ends it.
     void MouseDown(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
+    void MouseMove(vcl::TShiftState shift, int x, int y) override;
+    void MouseUp(vcl::TMouseButton button, vcl::TShiftState shift, int x, int y) override;
     void MouseClick() override {}
     void Paint() override;
     // With the grid's own view (editors over the cells) registered, the generic view of
@@ -239,8 +253,11 @@ protected:
     void LayoutChanged();
     void Loaded() override;
     void FontChanged() override;
+    void DoExit() override;
     void Notification(TComponent* component, vcl::TOperation operation) override;
     bool CanEditShow() const override;
+    int GridWidth() const override { return std::max(0, Width() - VertScrollBarWidth()); }
+    int GridHeight() const override { return std::max(0, Height() - HorzScrollBarHeight()); }
     std::string GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const std::string& value) override;
     bool SelectCell(int col, int row) override;
@@ -256,7 +273,6 @@ private:
     void SyncCurrent();
     void MoveColumn(int column);
     void MoveRecord(int distance);
-    void MoveToRecord(int index);
     void RefreshEditor();
     bool CanInsert() const;
     bool CanModifyColumn(int index) const;
@@ -280,15 +296,16 @@ private:
     bool FReadOnly = false;
     bool FIndicator = true;
     int FFixedDataCols = 0;
-    vcl::TScrollStyle FScrollBars = vcl::TScrollStyle::ssBoth;
+    vcl::TScrollStyle FScrollBars = vcl::TScrollStyle::ssVertical;
     int FReservedBottom = 0;
     int FFirstRecord = 0;
+    int FSizing = -1, FSizingX = 0, FSizingWidth = 0; // the column being sized by the mouse
     int FWindowRows = 1;
     int FActiveRecord = -1; // the current record as the grid last saw it
     int FPaintRecord = -1;
     bool FSyncing = false;
     bool FEditModified = false;
-    std::vector<int> FWidths; // per column, set by the user; 0 follows DisplayWidth
+    std::map<std::string, int> FWidths; // by field name, as the user sized the columns
 };
 
 // Makes sure the grid package's controls are registered for creation by name.

@@ -185,9 +185,9 @@ TRect TCustomGrid::CellRect(int col, int row) const {
     if (row >= FFixedRows)
         for (int r = FTopLeft.Y; r < row; ++r)
             y += RowStep(r);
-    if (x >= Width() || y >= Height()) return {};
-    return {x, y, std::min(x + FColWidths[size_t(col)], Width()),
-            std::min(y + FRowHeights[size_t(row)], Height())};
+    if (x >= GridWidth() || y >= GridHeight()) return {};
+    return {x, y, std::min(x + FColWidths[size_t(col)], GridWidth()),
+            std::min(y + FRowHeights[size_t(row)], GridHeight())};
 }
 
 TGridCoord TCustomGrid::MouseCoord(int x, int y) const {
@@ -205,7 +205,7 @@ TGridCoord TCustomGrid::MouseCoord(int x, int y) const {
     };
     int col = find(x, FFixedCols, FTopLeft.X, ColCount(), [this](int c) { return ColStep(c); });
     int row = find(y, FFixedRows, FTopLeft.Y, RowCount(), [this](int r) { return RowStep(r); });
-    if (col < 0 || row < 0 || x >= Width() || y >= Height()) return {-1, -1};
+    if (col < 0 || row < 0 || x >= GridWidth() || y >= GridHeight()) return {-1, -1};
     return {col, row};
 }
 
@@ -221,7 +221,7 @@ int TCustomGrid::VisibleColCount() const {
         x += ColStep(c);
     int n = 0;
     for (int c = FTopLeft.X; c < ColCount(); ++c) {
-        if (x + FColWidths[size_t(c)] > Width()) break;
+        if (x + FColWidths[size_t(c)] > GridWidth()) break;
         x += ColStep(c);
         ++n;
     }
@@ -234,7 +234,7 @@ int TCustomGrid::VisibleRowCount() const {
         y += RowStep(r);
     int n = 0;
     for (int r = FTopLeft.Y; r < RowCount(); ++r) {
-        if (y + FRowHeights[size_t(r)] > Height()) break;
+        if (y + FRowHeights[size_t(r)] > GridHeight()) break;
         y += RowStep(r);
         ++n;
     }

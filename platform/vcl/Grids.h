@@ -149,6 +149,9 @@ protected:
         (void)oldRowCount;
     }
     void Loaded() override;
+    // The part of the control the cells take (less what scroll bars cover).
+    virtual int GridWidth() const { return Width(); }
+    virtual int GridHeight() const { return Height(); }
     // Makes (col, row) current without OnClick (after SelectCell agrees).
     void MoveCurrent(int col, int row, bool moveAnchor);
 

@@ -8,6 +8,7 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -147,6 +148,18 @@ TEST_F(GridTest, ResourceSetsThePropertiesAndColumnsComeFromTheVisibleFields) {
     const int zero = Grid->Canvas()->TextWidth("0");
     EXPECT_EQ(Grid->ColWidths(Grid->ColOfColumn(1)), 50 * zero + 4);
     EXPECT_EQ(Grid->ColWidths(Grid->ColOfColumn(0)), 1 * zero + 4);
+
+    // The line after a title sizes its column with the mouse.
+    const TRect t = Grid->CellRect(Grid->ColOfColumn(1), 0);
+    Grid->MouseDown(TMouseButton::mbLeft, {}, t.Right, t.Top + 3);
+    Grid->MouseMove(TShiftState{TShiftStateItem::ssLeft}, t.Right - 100, t.Top + 3);
+    Grid->MouseUp(TMouseButton::mbLeft, {}, t.Right - 100, t.Top + 3);
+    Grid->MouseMove({}, t.Right - 150, t.Top + 3);
+    EXPECT_EQ(Grid->ColWidths(Grid->ColOfColumn(1)), 50 * zero + 4 - 100);
+    // The width stays with its field when the columns change.
+    Ds->FieldByName("checked")->SetVisible(false);
+    EXPECT_EQ(Grid->ColWidths(Grid->ColOfColumn(0)), 50 * zero + 4 - 100);
+    Ds->FieldByName("checked")->SetVisible(true);
 
     // Without the indicator and titles the first data column is column 0, row 0.
     Grid->SetOptions(
@@ -373,6 +386,17 @@ TEST_F(GridTest, TextEditorCommitsCancelsAndReportsBadInput) {
     EXPECT_EQ(Responder->Errors.size(), 1u);
     EXPECT_EQ(Ds->RecNo(), 1);
 
+    // Text in an editor hidden by code still reaches the field when the record is left.
+    Char(27);
+    Char(27);
+    Click(reason, 1);
+    Key(VK_F2);
+    Grid->UserEditText("hidden");
+    Grid->HideEditor();
+    Key(VK_DOWN);
+    Ds->First();
+    EXPECT_EQ(Field("MA017"), "hidden");
+
     // Read-only fields and a read-only grid never edit.
     Char(27);
     Char(27);
@@ -420,6 +444,19 @@ TEST_F(GridTest, InsertingAndDeletingFollowTheKeyOptions) {
     EXPECT_EQ(Ds->RecordCount(), 1);
     EXPECT_EQ(Responder->Dialogs.size(), 1u); // confirmed
 
+    // Leaving the grid drops an untouched new record, keeps a touched one (dgCancelOnExit).
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    Form->Show();
+    for (bool touched : {false, true}) {
+        Grid->SetFocus();
+        Key(0x2D);
+        if (touched) Ds->FieldByName("TA002")->SetAsString("new");
+        other->SetFocus();
+        EXPECT_EQ(Ds->State() == TDataSetState::dsInsert, touched) << touched;
+    }
+    Ds->Cancel();
+
     Grid->SetKeyOptions({});
     Key(0x23, TShiftState{TShiftStateItem::ssCtrl});
     Key(VK_DOWN);
@@ -461,6 +498,62 @@ TEST_F(GridTest, RowsFixedColumnsAndTheAlwaysShownEditor) {
     EXPECT_EQ(Grid->EditorText(), " ");
     Ds->First();
     EXPECT_EQ(Grid->EditorText(), "first");
+}
+
+// A derived grid as the system's own grid builds on this one: row colours by record number
+// through the colour hook, a reserved band at the bottom, its own check-box drawing.
+class TStripedGrid : public TwwDBGrid {
+public:
+    using TwwDBGrid::SetReservedBottomHeight;
+    using TwwDBGrid::TwwDBGrid;
+    std::vector<int> Fixed;
+    int Boxes = 0;
+
+protected:
+    void CalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font,
+                        TBrush* brush) override {
+        if (state == TGridDrawState{TGridDrawStateItem::gdFixed}) {
+            Fixed.push_back(PaintRecNo());
+            return;
+        }
+        brush->SetColor(PaintRecNo() % 2 ? clYellow : clLime);
+        TwwDBGrid::CalcCellColors(field, state, highlight, font, brush);
+    }
+    void DrawCheckBoxCell(const TRect& rect, TField*, TCheckBoxState, TGridDrawState) override {
+        ++Boxes;
+        Canvas()->FillRect(rect);
+    }
+};
+
+TEST_F(GridTest, DerivedGridsColourRowsReserveABandAndDrawTheirCheckBoxes) {
+    Fill(4);
+    auto* g = new TStripedGrid(Form);
+    g->SetParent(Form);
+    g->SetBounds(0, 0, 600, 200);
+    g->SetDataSource(Source);
+    g->SetFixedCols(1);
+    g->SetColor(int(uint32_t(clWhite)));
+    const int rows = g->DataRowCount();
+    g->SetReservedBottomHeight(60);
+    EXPECT_LT(g->DataRowCount(), rows);
+    EXPECT_GE(g->DataRowCount(), 4);
+
+    int calls = 0;
+    dbtest::THook<TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*> hook;
+    hook.Fn = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) { ++calls; };
+    g->OnCalcCellColors = hook.Event();
+    const QImage& img = g->PaintImage();
+    auto px = [&](int x, int y) { return img.pixel(x, y) & 0xFFFFFFu; };
+    auto at = [&](int row) {
+        const TRect r = g->CellRect(g->ColOfColumn(3), row); // TA001, not current
+        return px(r.Right - 3, r.Top + 3);
+    };
+    EXPECT_EQ(at(1), 0xFFFF00u); // record 1: yellow
+    EXPECT_EQ(at(2), 0x00FF00u); // record 2: lime
+    EXPECT_EQ(at(3), 0xFFFF00u);
+    EXPECT_EQ(g->Boxes, 4); // the fixed check-box column still draws its boxes
+    EXPECT_EQ(g->Fixed, (std::vector<int>{1, 2, 3, 4})); // its cells have the fixed state
+    EXPECT_GT(calls, 0); // the colour event runs for the coloured cells
 }
 
 TEST_F(GridTest, DisabledControlsFreezeTheGridUntilEnabled) {

@@ -13,7 +13,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -136,8 +138,9 @@ TEST_F(GridViewTest, ShowsTheModelAndEditsThroughIt) {
     QWidget* window = vcl::qt::WidgetOf(*Form);
     window->grab().save(RenderPath("wwgrid.png"));
     const QImage shot = Widget->grab().toImage();
-    EXPECT_TRUE(shot.convertToFormat(QImage::Format_RGB32) ==
-                Grid->PaintImage().convertToFormat(QImage::Format_RGB32));
+    const QRect cells(0, 0, 700 - TwwDBGrid::ScrollBarSize, 280); // the vertical bar is on
+    EXPECT_TRUE(shot.copy(cells).convertToFormat(QImage::Format_RGB32) ==
+                Grid->PaintImage().copy(cells).convertToFormat(QImage::Format_RGB32));
 
     // A click moves the dataset; a click on a check box ticks it.
     QTest::mouseClick(Widget, Qt::LeftButton, {}, Middle("MA017", 3));
@@ -177,6 +180,56 @@ TEST_F(GridViewTest, ShowsTheModelAndEditsThroughIt) {
     EXPECT_EQ(Ds->FieldByName("MQ003")->AsString(), "6B");
     EXPECT_FALSE(ComboWidget()->isVisible());
     EXPECT_TRUE(Responder->Errors.empty());
+
+    // The combo box on the form lists the names and shows the field's; a choice writes a code.
+    Combo->SetDataSource(Source);
+    Combo->SetDataField("MQ003");
+    Combo->SetVisible(true);
+    Ds->First();
+    auto* own = static_cast<QComboBox*>(vcl::qt::WidgetOf(*Combo));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->itemText(0), QString("销售发票"));
+    EXPECT_EQ(own->currentText(), QString("其他应收单"));
+    emit own->activated(1);
+    EXPECT_EQ(Ds->FieldByName("MQ003")->AsString(), "6A");
+    Ds->Post();
+    Combo->SetVisible(false);
+
+    // The wheel moves three records a notch, sideways a column.
+    Ds->First();
+    auto wheel = [&](QPoint delta) {
+        QWheelEvent e(QPointF(50, 50), QPointF(50, 50), QPoint(), delta, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Widget, &e);
+    };
+    wheel(QPoint(0, -120));
+    EXPECT_EQ(Ds->RecNo(), 4);
+    wheel(QPoint(-120, 0));
+    EXPECT_EQ(Grid->LeftCol(), Grid->FixedColCount() + 1);
+
+    // The horizontal bar lies below the rows and scrolls the columns.
+    const int rows = Grid->DataRowCount();
+    Grid->SetShowHorzScrollBar(true);
+    QApplication::processEvents();
+    QScrollBar* bar = nullptr;
+    QScrollBar* vbar = nullptr;
+    for (auto* b : Widget->findChildren<QScrollBar*>())
+        (b->orientation() == Qt::Horizontal ? bar : vbar) = b;
+    ASSERT_TRUE(bar && bar->isVisible());
+    EXPECT_EQ(bar->geometry(), QRect(0, 280 - 16, 700 - 16, 16));
+    EXPECT_LE(Grid->DataRowCount(), rows);
+    EXPECT_LE(Grid->CellRect(1, Grid->TitleRowCount() + Grid->DataRowCount() - 1).Bottom, 280 - 16);
+    EXPECT_EQ(bar->value(), Grid->LeftCol());
+    bar->setValue(Grid->FixedColCount());
+    EXPECT_EQ(Grid->LeftCol(), Grid->FixedColCount());
+    // The vertical bar, on by default, follows the records and moves them.
+    ASSERT_TRUE(vbar && vbar->isVisible());
+    EXPECT_EQ(vbar->geometry(), QRect(700 - 16, 0, 16, 280 - 16));
+    EXPECT_EQ(vbar->maximum(), 7);
+    EXPECT_EQ(vbar->value(), Ds->RecNo() - 1);
+    vbar->setValue(6);
+    EXPECT_EQ(Ds->RecNo(), 7);
+    window->grab().save(RenderPath("wwgrid-scrollbar.png"));
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-// The Qt view of the grid package's data grid (GUI processes only).
+// The Qt views of the grid package's data grid and mapped combo box (GUI processes only).
 #pragma once
 
 namespace db::qt {
 
-// Registers the view of TwwDBGrid (done at load time as well; safe to call again).
+// Registers the views of TwwDBGrid and TwwDBComboBox (done at load time as well; safe to call
+// again).
 void RegisterDBGridViews();
 
 } // namespace db::qt
