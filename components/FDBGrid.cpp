@@ -488,8 +488,9 @@ bool TFDBGrid::LastRecordShown() const {
     return FirstRecord() + shown >= data->DisplayRecordCount();
 }
 
+// Heights are those of the part the cells take: scroll bars are not client area.
 int TFDBGrid::BottomLimit() const {
-    return ClientHeight() - ReservedBottomHeight() - GridLineWidth();
+    return GridHeight() - ReservedBottomHeight() - GridLineWidth();
 }
 
 void TFDBGrid::Paint() {
@@ -509,7 +510,7 @@ void TFDBGrid::PaintEmptyRows() {
     const bool colLines = Options().Contains(db::TwwDBGridOption::dgColLines) && lw > 0;
     const int used = RecordsBottom();
     const int limit = BottomLimit();
-    const int room = ClientHeight() - used - lw - ReservedBottomHeight();
+    const int room = GridHeight() - used - lw - ReservedBottomHeight();
     if (room < 0) return;
     const int rowStep = RowHeights(RowCount() > TitleRowCount() ? TitleRowCount() : 0) + lw;
     const int n = room / std::max(1, rowStep);

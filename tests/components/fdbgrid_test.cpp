@@ -306,6 +306,21 @@ TEST_F(FDBGridTest, ClicksThatDoNotAppend) {
     EXPECT_EQ(Data->State(), db::TDataSetState::dsBrowse);
 }
 
+TEST_F(FDBGridTest, TheEmptyRowsKeepClearOfTheScrollBarBand) {
+    AddRows(2);
+    Grid->SetScrollBars(TScrollStyle::ssBoth);
+    const QImage& img = Paint();
+    const TRect last = Cell(1, 2);
+    const int x = (last.Left + last.Right) / 2, band = Grid->Height() - 5;
+    ASSERT_GT(Grid->HorzScrollBarHeight(), 5);
+    EXPECT_NE(At(img, x, band), kPaleGreen);
+    EXPECT_NE(At(img, x, band), kPaleYellow);
+    EXPECT_NE(At(img, x, band - Grid->HorzScrollBarHeight()),
+              ColorToRGB(TColor(uint32_t(Grid->Color()))));
+    Grid->MouseDown(TMouseButton::mbLeft, {}, x, band);
+    EXPECT_EQ(Data->State(), db::TDataSetState::dsBrowse);
+}
+
 TEST_F(FDBGridTest, ReadFromAFormResource) {
     RegisterComponentClasses();
     ReadFormResource(Form, R"(object Form: TForm
