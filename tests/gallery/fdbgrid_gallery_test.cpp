@@ -121,6 +121,7 @@ struct ReceivablesForm {
         Grid->TitleFont()->SetName("宋体");
         Grid->TitleFont()->SetHeight(-13);
         Grid->SetTitleButtons(false);
+        Grid->SetShowHorzScrollBar(true);
         Grid->SetDataSource(Source);
         // The tick column as wide as its title, as the form's column settings make it.
         Grid->SetColumnWidth(0, 32);
