@@ -4,6 +4,7 @@
 #include "components/DBLabel.h"
 #include "components/ExtPage.h"
 #include "components/F2Button.h"
+#include "components/FDBGrid.h"
 #include "components/GSpdBtn.h"
 #include "components/KtRadioButton.h"
 #include "components/KtRadioGroup.h"
@@ -35,16 +36,18 @@ void RegisterComponentClasses() {
     static const bool done = [] {
         vcl::RegisterStdCtrls();
         vcl::RegisterCommonCtrls();
+        db::RegisterwwControls();
         for (const rtl::TClassInfo* c :
-             {&TBitCheckBox::StaticClassInfo(), &TDBLabel::StaticClassInfo(),
+             {&TBitCheckBox::StaticClassInfo(),    &TDBLabel::StaticClassInfo(),
               &TExtPageControl::StaticClassInfo(), &TF2Button::StaticClassInfo(),
-              &TGSpeedButton::StaticClassInfo(), &TKtRadioButton::StaticClassInfo(),
-              &TKtGroupButton::StaticClassInfo(), &TKtRadioGroup::StaticClassInfo(),
-              &TKtSpinEdit::StaticClassInfo(), &TKtEdit::StaticClassInfo(),
-              &TKtBtnEdit::StaticClassInfo(), &TKtDBEdit::StaticClassInfo(),
-              &TKtBtnDBEdit::StaticClassInfo(), &TSelectPanel::StaticClassInfo(),
-              &TOlmListView::StaticClassInfo(), &TOlmMaskEdit::StaticClassInfo(),
-              &TOlmCheckBox::StaticClassInfo()})
+              &TGSpeedButton::StaticClassInfo(),   &TKtRadioButton::StaticClassInfo(),
+              &TKtGroupButton::StaticClassInfo(),  &TKtRadioGroup::StaticClassInfo(),
+              &TKtSpinEdit::StaticClassInfo(),     &TKtEdit::StaticClassInfo(),
+              &TKtBtnEdit::StaticClassInfo(),      &TKtDBEdit::StaticClassInfo(),
+              &TKtBtnDBEdit::StaticClassInfo(),    &TSelectPanel::StaticClassInfo(),
+              &TOlmListView::StaticClassInfo(),    &TOlmMaskEdit::StaticClassInfo(),
+              &TOlmCheckBox::StaticClassInfo(),    &TFDBGrid::StaticClassInfo(),
+              &TCurrencyStyle::StaticClassInfo(),  &TFDBGridColors::StaticClassInfo()})
             (void)c;
         return true;
     }();
