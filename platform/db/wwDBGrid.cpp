@@ -1010,7 +1010,9 @@ void TwwDBGrid::Paint() {
     for (int row = 0; row < RowCount(); ++row) {
         const int record = RecordOfRow(row);
         if (row >= titles && record < 0) break;
-        const TRect rowRect = CellRect(fixedCols < ColCount() ? fixedCols : 0, row);
+        // The row's top and bottom from a column on screen: after scrolling sideways the
+        // first scrolling column is off to the left and has no rectangle.
+        const TRect rowRect = CellRect(cols.empty() ? 0 : cols.front().first, row);
         if (rowRect.IsEmpty()) break;
         FPaintRecord = record;
         for (const auto& [c, colRect] : cols) {

@@ -669,6 +669,14 @@ TEST_F(GridTest, PaintDrawsTitlesLinesCheckBoxesAndTheCurrentCell) {
     // Below the last record the grid is its plain colour, without lines.
     const int below = Grid->CellRect(ColOf("TA002"), 3).Bottom + 5;
     EXPECT_EQ(px(cell.Right, below), rgb(clWhite));
+
+    // Scrolled sideways, the columns still on screen keep their cells and lines.
+    Grid->SetLeftCol(ColOf("TA002"));
+    const QImage& moved = Grid->PaintImage();
+    const TRect shifted = Grid->CellRect(ColOf("TA002"), 1);
+    ASSERT_FALSE(shifted.IsEmpty());
+    EXPECT_EQ(moved.pixel(shifted.Right, shifted.Top + 3) & 0xFFFFFFu, rgb(clSilver));
+    EXPECT_EQ(moved.pixel(shifted.Left + 3, shifted.Bottom) & 0xFFFFFFu, rgb(clSilver));
 }
 
 } // namespace
