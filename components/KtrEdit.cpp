@@ -144,7 +144,7 @@ void TEditParts::ButtonClick() {
     }
 
 KT_EDIT_METHODS(TKtEdit, TEdit)
-KT_EDIT_METHODS(TKtDBEdit, TEdit)
+KT_EDIT_METHODS(TKtDBEdit, db::TDBEdit)
 #undef KT_EDIT_METHODS
 
 RTL_BEGIN_CLASS(TKtEdit, TEdit)
@@ -176,30 +176,22 @@ void TKtBtnEdit::F2ButtonClick(TObject*) {
     FParts.ButtonClick();
 }
 
-RTL_BEGIN_CLASS(TKtDBEdit, TEdit)
+RTL_BEGIN_CLASS(TKtDBEdit, db::TDBEdit)
 c.Str("Caption", &TKtDBEdit::Caption, &TKtDBEdit::SetCaption);
 c.Enum("LabelPosition", &TKtDBEdit::LabelPosition, &TKtDBEdit::SetLabelPosition,
        LabelPositionTypeInfo());
 c.Int("LabelSpacing", &TKtDBEdit::LabelSpacing, &TKtDBEdit::SetLabelSpacing);
 c.Str("DataField", &TKtDBEdit::DataField, &TKtDBEdit::SetDataField);
-c.Obj("DataSource", &TKtDBEdit::DataSource, &TKtDBEdit::SetDataSource);
 RTL_END_CLASS
 
-TKtDBEdit::TKtDBEdit(TComponent* owner) : TEdit(owner) {
+TKtDBEdit::TKtDBEdit(TComponent* owner) : db::TDBEdit(owner) {
     FParts.CreateLabel();
 }
 
 void TKtDBEdit::SetDataField(const std::string& name) {
-    FDataField = name;
+    db::TDBEdit::SetDataField(name);
     std::string label;
     if (IsDesigning() && FParts.EditLabel && DataFieldDisplayLabel(this, label)) SetCaption(label);
-}
-
-void TKtDBEdit::SetDataSource(db::TDataSource* source) {
-    if (source == FDataSource) return;
-    if (FDataSource) FDataSource->RemoveFreeNotification(this);
-    FDataSource = source;
-    if (source) source->FreeNotification(this);
 }
 
 RTL_BEGIN_CLASS(TKtBtnDBEdit, TKtDBEdit)

@@ -2,11 +2,8 @@
 // data-aware twins of both.
 #pragma once
 
+#include "platform/db/DBCtrls.h"
 #include "platform/vcl/StdCtrls.h"
-
-namespace db {
-class TDataSource;
-}
 
 namespace components {
 
@@ -112,19 +109,13 @@ private:
     void F2ButtonClick(TObject*);
 };
 
-// The data-aware edit: the field it edits by name. Setting it at design time takes the
-// field's display label as the caption.
-class TKtDBEdit : public TEdit {
-    RTL_DECLARE_CLASS(TKtDBEdit, TEdit)
-    KT_EDIT_MEMBERS(TKtDBEdit, TEdit)
-    const std::string& DataField() const { return FDataField; }
+// The data-aware edit: it shows and edits its field (DataSource, DataField, ReadOnly of the
+// platform's data edit). Setting the field at design time takes the field's display label as
+// the caption.
+class TKtDBEdit : public db::TDBEdit {
+    RTL_DECLARE_CLASS(TKtDBEdit, db::TDBEdit)
+    KT_EDIT_MEMBERS(TKtDBEdit, db::TDBEdit)
     void SetDataField(const std::string& name);
-    db::TDataSource* DataSource() const { return FDataSource; }
-    void SetDataSource(db::TDataSource* source);
-
-private:
-    std::string FDataField;
-    db::TDataSource* FDataSource = nullptr;
 };
 
 class TKtBtnDBEdit : public TKtDBEdit {

@@ -319,9 +319,141 @@ void TDBNavigator::Paint() {
     }
 }
 
+// ---------------------------------------------------------------------------------------------
+// TDBEdit
+
+RTL_BEGIN_CLASS(TDBEdit, vcl::TCustomEdit)
+c.Obj("DataSource", &TDBEdit::DataSource, &TDBEdit::SetDataSource);
+c.Str("DataField", &TDBEdit::DataField, &TDBEdit::SetDataField);
+c.Bool("ReadOnly", &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly);
+RTL_END_CLASS
+
+TDBEdit::TDBEdit(TComponent* owner)
+    : vcl::TCustomEdit(owner), FDataLink(std::make_unique<TFieldDataLink>()) {
+    FDataLink->Control = this;
+    FDataLink->OnDataChange = rtl::MethodOf<&TDBEdit::DataChange>(this);
+    FDataLink->OnEditingChange = rtl::MethodOf<&TDBEdit::EditingChange>(this);
+    FDataLink->OnUpdateData = rtl::MethodOf<&TDBEdit::UpdateData>(this);
+    FDataLink->OnActiveChange = rtl::MethodOf<&TDBEdit::DataChange>(this);
+    vcl::TCustomEdit::SetReadOnly(true);
+}
+
+TDBEdit::~TDBEdit() {
+    FDataLink->OnDataChange = {};
+    FDataLink->OnEditingChange = {};
+    FDataLink->OnUpdateData = {};
+    FDataLink->OnActiveChange = {};
+    FDataLink->SetDataSource(nullptr);
+}
+
+void TDBEdit::SetDataSource(TDataSource* source) {
+    FDataLink->SetDataSource(source);
+}
+
+void TDBEdit::SetReadOnly(bool v) {
+    FDataLink->ReadOnly = v;
+    EditingChange(this);
+}
+
+void TDBEdit::ShowField() {
+    TField* f = Field();
+    std::string text;
+    if (f) {
+        // String fields are cut at their size in the system code page; the edit says so too.
+        if (f->DataType() == TFieldType::ftString && f->Size() > 0) SetMaxLength(f->Size());
+        text = FFocused && FDataLink->CanModify() ? f->EditText() : f->DisplayText();
+    }
+    FShowing = true;
+    SetText(text);
+    FShowing = false;
+}
+
+void TDBEdit::DataChange(TObject*) {
+    ShowField();
+    EditingChange(this);
+}
+
+void TDBEdit::EditingChange(TObject*) {
+    vcl::TCustomEdit::SetReadOnly(!FDataLink->Editing() || !FDataLink->CanModify());
+}
+
+void TDBEdit::UpdateData(TObject*) {
+    if (TField* f = Field()) f->SetText(Text());
+}
+
+void TDBEdit::TextChanged() {
+    if (!FShowing) FDataLink->Modified();
+    vcl::TCustomEdit::TextChanged();
+}
+
+bool TDBEdit::AcceptsChar(char32_t key) const {
+    TField* f = Field();
+    if (!f || key < 32) return true;
+    switch (f->DataType()) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+        return (key >= U'0' && key <= U'9') || key == U'+' || key == U'-';
+    case TFieldType::ftFloat:
+        return (key >= U'0' && key <= U'9') || key == U'+' || key == U'-' || key == U'.' ||
+               key == U',' || key == U'e' || key == U'E';
+    default:
+        return true;
+    }
+}
+
+bool TDBEdit::StartEdit() {
+    // A read-only field refuses even when its dataset could edit.
+    return FDataLink->CanModify() && FDataLink->Edit();
+}
+
+void TDBEdit::KeyDown(uint16_t& key, vcl::TShiftState shift) {
+    vcl::TCustomEdit::KeyDown(key, shift);
+    // Deleting changes the text as typing does.
+    if (key == vcl::VK_DELETE && !StartEdit()) key = 0;
+}
+
+void TDBEdit::KeyPress(char32_t& key) {
+    vcl::TCustomEdit::KeyPress(key);
+    if (key == 0) return;
+    if (key == 27) { // Escape: the field's text again
+        FDataLink->Reset();
+        SelectAll();
+        key = 0;
+        return;
+    }
+    const bool changes = key >= 32 || key == 8 || key == 22 || key == 24; // text, BS, ^V, ^X
+    if (!changes) return;
+    if (!AcceptsChar(key) || !StartEdit()) key = 0;
+}
+
+void TDBEdit::DoEnter() {
+    // The edit text while the focus is here; coming back after a refused text keeps that text.
+    if (!FFocused) {
+        FFocused = true;
+        ShowField();
+    }
+    vcl::TCustomEdit::DoEnter();
+}
+
+void TDBEdit::DoExit() {
+    try {
+        FDataLink->UpdateRecord();
+    } catch (const std::exception& e) {
+        // The text stays for the user to mend, and so does the focus.
+        SelectAll();
+        vcl::Interaction().ShowException(e);
+        SetFocus();
+        return;
+    }
+    FFocused = false;
+    vcl::TCustomEdit::DoExit();
+    ShowField();
+}
+
 void RegisterDBCtrls() {
     static const bool done = [] {
         (void)TDBNavigator::StaticClassInfo();
+        (void)TDBEdit::StaticClassInfo();
         return true;
     }();
     (void)done;

@@ -1,5 +1,6 @@
-// The data-set navigator: a row of buttons that move through, edit and post the records of a
-// data source's dataset, each enabled as the dataset's state allows.
+// Data controls: the data-aware edit, and the data-set navigator (a row of buttons that move
+// through, edit and post the records of a data source's dataset, each enabled as the dataset's
+// state allows).
 #pragma once
 
 #include "platform/db/DB.h"
@@ -7,6 +8,7 @@
 #include "platform/rtl/Sets.h"
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <memory>
 #include <string>
@@ -102,6 +104,48 @@ private:
     TButtonSet FVisibleButtons;
     bool FConfirmDelete = true, FFlat = false;
     int FPressed = -1; // the button held down, -1 when none
+};
+
+// An edit bound to one field of a data source's current record. It shows the field's display
+// text, and its edit text while it has the focus (a field without an edit format edits in its
+// display format, as the VCL's fields do); the first key that changes the text puts the
+// dataset into edit state (a field or dataset that cannot be modified refuses the key); what
+// was typed goes into the field when the record is posted or the focus leaves. Escape puts the
+// field's text back. A text the field refuses raises the field's error on the way out and the
+// focus stays, as the VCL's data edits do.
+class TDBEdit : public vcl::TCustomEdit {
+    RTL_DECLARE_CLASS(TDBEdit, vcl::TCustomEdit)
+public:
+    explicit TDBEdit(TComponent* owner);
+    ~TDBEdit() override;
+
+    TDataSource* DataSource() const { return FDataLink->DataSource(); }
+    void SetDataSource(TDataSource* source);
+    const std::string& DataField() const { return FDataLink->FieldName(); }
+    void SetDataField(const std::string& name) { FDataLink->SetFieldName(name); }
+    TField* Field() const { return FDataLink->Field(); }
+    // The link's own read-only flag; the edit itself is writable only while the dataset edits.
+    bool ReadOnly() const { return FDataLink->ReadOnly; }
+    void SetReadOnly(bool v);
+
+    void KeyDown(uint16_t& key, vcl::TShiftState shift) override;
+    void KeyPress(char32_t& key) override;
+
+protected:
+    void TextChanged() override;
+    void DoEnter() override;
+    void DoExit() override;
+
+private:
+    void DataChange(TObject*);
+    void EditingChange(TObject*);
+    void UpdateData(TObject*);
+    void ShowField();
+    bool AcceptsChar(char32_t key) const;
+    bool StartEdit();
+    std::unique_ptr<TFieldDataLink> FDataLink;
+    bool FShowing = false; // the text is being set from the field
+    bool FFocused = false; // entered and not yet left (a refused text keeps the focus)
 };
 
 // Makes sure the navigator's class is registered (RegisterDB calls this).

@@ -1,6 +1,7 @@
 #include "tests/components/Fixture.h"
 
 #include "components/DBLabel.h"
+#include "components/KtrEdit.h"
 
 #include "platform/db/DBClient.h"
 
@@ -115,6 +116,40 @@ TEST_F(ComponentsTest, DBLabelTakesItsCaptionFromTheDataField) {
     label->RefreshCaption();
     EXPECT_EQ(label->Caption(), "原样");
     delete control;
+}
+
+} // namespace
+
+namespace {
+
+// The captioned data edits are data edits: they show their field and a label bound to them
+// takes the field's display label.
+TEST_F(ComponentsTest, CaptionedDataEditsShowTheirFieldAndLendTheirLabel) {
+    db::TClientDataSet data(nullptr);
+    data.FieldDefs().Add("MQ003", db::TFieldType::ftString, 10);
+    data.CreateDataSet();
+    data.FieldByName("MQ003")->SetDisplayLabel("客户编号");
+    data.Append();
+    data.FieldByName("MQ003")->SetAsString("C0001");
+    data.Post();
+    db::TDataSource source(nullptr);
+    source.SetDataSet(&data);
+
+    auto* edit = new TKtBtnDBEdit(Form);
+    edit->SetParent(Form);
+    edit->SetDataSource(&source);
+    edit->SetDataField("MQ003");
+    EXPECT_EQ(edit->Text(), "C0001");
+    EXPECT_EQ(edit->MaxLength(), 10);
+    auto* label = new TDBLabel(Form);
+    label->SetParent(Form);
+    label->SetFocusControl(edit);
+    EXPECT_EQ(label->Caption(), "客户编号");
+    data.Edit();
+    data.FieldByName("MQ003")->SetAsString("C0002");
+    EXPECT_EQ(edit->Text(), "C0002");
+    delete edit;
+    EXPECT_EQ(label->FocusControl(), nullptr);
 }
 
 } // namespace
