@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace vcl {
@@ -100,6 +101,22 @@ const rtl::TTypeInfo* MouseButtonTypeInfo() {
     return t;
 }
 
+const rtl::TTypeInfo* DragModeTypeInfo() {
+    static const rtl::TTypeInfo* t = rtl::EnumTypeInfo("TDragMode", {"dmManual", "dmAutomatic"});
+    return t;
+}
+
+const rtl::TTypeInfo* DragKindTypeInfo() {
+    static const rtl::TTypeInfo* t = rtl::EnumTypeInfo("TDragKind", {"dkDrag", "dkDock"});
+    return t;
+}
+
+const rtl::TTypeInfo* DragStateTypeInfo() {
+    static const rtl::TTypeInfo* t =
+        rtl::EnumTypeInfo("TDragState", {"dsDragEnter", "dsDragLeave", "dsDragMove"});
+    return t;
+}
+
 const rtl::TTypeInfo* AlignTypeInfo() {
     static const rtl::TTypeInfo* t = rtl::EnumTypeInfo(
         "TAlign", {"alNone", "alTop", "alBottom", "alLeft", "alRight", "alClient", "alCustom"});
@@ -132,7 +149,231 @@ c.Event("OnDblClick", &TControl::FOnDblClick);
 c.Event("OnMouseDown", &TControl::FOnMouseDown, "TMouseEvent");
 c.Event("OnMouseUp", &TControl::FOnMouseUp, "TMouseEvent");
 c.Event("OnMouseMove", &TControl::FOnMouseMove, "TMouseMoveEvent");
+c.Enum("DragMode", &TControl::DragMode, &TControl::SetDragMode, DragModeTypeInfo());
+c.Enum("DragKind", &TControl::DragKind, &TControl::SetDragKind, DragKindTypeInfo());
+c.Int("DragCursor", &TControl::DragCursor, &TControl::SetDragCursor, CursorTypeInfo());
+c.Event("OnDragDrop", &TControl::FOnDragDrop, "TDragDropEvent");
+c.Event("OnDragOver", &TControl::FOnDragOver, "TDragOverEvent");
+c.Event("OnEndDrag", &TControl::FOnEndDrag, "TEndDragEvent");
+c.Event("OnStartDrag", &TControl::FOnStartDrag, "TStartDragEvent");
+c.Event("OnEndDock", &TControl::FOnEndDock, "TEndDragEvent");
+c.Event("OnStartDock", &TControl::FOnStartDock, "TStartDockEvent");
 RTL_END_CLASS
+
+// ---- drag manager ----------------------------------------------------------------------------
+
+// One drag at a time, driven by the source's mouse input (the view grabs the mouse on a press,
+// so moves and the release arrive at the source in its client coordinates).
+struct TDragManager {
+    struct TSession {
+        TControl* Source = nullptr;
+        bool Dock = false;
+        bool Moving = false; // past the threshold: targets are asked
+        int Threshold = 5;
+        TPoint Start;               // where the drag began, source client coordinates
+        TPoint Last;                // the last point, source client coordinates
+        TObject* Carried = nullptr; // what the targets see as Source
+        std::unique_ptr<TDragDockObject> Own;
+        TControl* Target = nullptr;
+        bool Accepted = false;
+    };
+    static inline std::unique_ptr<TSession> Drag;
+    // The last mouse point a control received, for BeginDrag called from a handler.
+    static inline TControl* MouseControl = nullptr;
+    static inline TPoint MousePoint;
+
+    static TControl* Root(TControl* c) {
+        while (c->Parent())
+            c = c->Parent();
+        return c;
+    }
+    // The control's origin in its topmost parent's client coordinates.
+    static TPoint Origin(const TControl* c) {
+        TPoint p;
+        for (; c && c->Parent(); c = c->Parent())
+            p.X += c->Left(), p.Y += c->Top();
+        return p;
+    }
+    // The deepest visible, enabled control under p (c's client coordinates) that may be a
+    // target; windowed children lie above the ones drawn on their parent.
+    static TControl* TargetAt(TControl* c, TPoint p, bool dock) {
+        if (c->InheritsFrom(TWinControl::StaticClassInfo())) {
+            const auto& kids = static_cast<TWinControl*>(c)->FControls;
+            for (int pass = 0; pass < 2; ++pass)
+                for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+                    TControl* k = *it;
+                    bool windowed = k->InheritsFrom(TWinControl::StaticClassInfo());
+                    if (windowed != (pass == 0) || !k->Visible() || !k->Enabled()) continue;
+                    if (!Bounds(k->Left(), k->Top(), k->Width(), k->Height()).Contains(p)) continue;
+                    // The topmost control hides those below it.
+                    if (TControl* t = TargetAt(k, {p.X - k->Left(), p.Y - k->Top()}, dock))
+                        return t;
+                    break;
+                }
+        }
+        return !dock || IsSite(c) ? c : nullptr;
+    }
+    static bool IsSite(TControl* c) {
+        return c->InheritsFrom(TWinControl::StaticClassInfo()) &&
+               static_cast<TWinControl*>(c)->DockSite();
+    }
+
+    // A point of the source's client area in the target's.
+    static TPoint InTarget(const TSession& s, TControl* target, TPoint at) {
+        TPoint src = Origin(s.Source), dst = Origin(target);
+        return {at.X + src.X - dst.X, at.Y + src.Y - dst.Y};
+    }
+    static bool Over(TSession& s, TControl* target, TDragState state, TPoint at) {
+        TPoint p = InTarget(s, target, at);
+        if (s.Dock)
+            return static_cast<TWinControl*>(target)->DoDockOver(
+                static_cast<TDragDockObject*>(s.Carried), p.X, p.Y, state);
+        return target->DoDragOver(s.Carried, p.X, p.Y, state);
+    }
+
+    static void Begin(TControl* source, bool immediate, int threshold) {
+        if (Drag) return;
+        auto s = std::make_unique<TSession>();
+        s->Source = source;
+        s->Dock = source->DragKind() == TDragKind::dkDock;
+        s->Threshold = threshold < 0 ? 5 : threshold;
+        if (MouseControl == source) s->Start = s->Last = MousePoint;
+        s->Moving = immediate;
+        Drag = std::move(s);
+        TSession& d = *Drag;
+        if (d.Dock) {
+            TDragDockObject* obj = nullptr;
+            source->DoStartDock(obj);
+            if (Drag.get() != &d) return; // the handler ended it
+            if (!obj) {
+                d.Own = std::make_unique<TDragDockObject>();
+                d.Own->Control = source;
+                obj = d.Own.get();
+            }
+            d.Carried = obj;
+        } else {
+            TDragObject* obj = nullptr;
+            source->DoStartDrag(obj);
+            if (Drag.get() != &d) return;
+            d.Carried = obj ? static_cast<TObject*>(obj) : source;
+        }
+        if (Drag && Drag->Moving) MoveTo(source, Drag->Last);
+    }
+
+    static void MoveTo(TControl* source, TPoint p) {
+        if (!Drag || Drag->Source != source) return;
+        TSession& s = *Drag;
+        const TPoint before = s.Last; // a target is left where it was last seen
+        s.Last = p;
+        if (!s.Moving) {
+            if (std::abs(p.X - s.Start.X) < s.Threshold && std::abs(p.Y - s.Start.Y) < s.Threshold)
+                return;
+            s.Moving = true;
+        }
+        TControl* root = Root(source);
+        TPoint o = Origin(source);
+        TControl* target = TargetAt(root, {p.X + o.X, p.Y + o.Y}, s.Dock);
+        if (root != source &&
+            !Bounds(0, 0, root->Width(), root->Height()).Contains({p.X + o.X, p.Y + o.Y}))
+            target = nullptr; // outside the form
+        // A handler may end the drag (or begin another): stop as soon as this one is over.
+        auto over = [&s] { return Drag.get() != &s; };
+        if (target != s.Target) {
+            if (TControl* old = s.Target) {
+                s.Target = nullptr;
+                s.Accepted = false;
+                Over(s, old, TDragState::dsDragLeave, before);
+                if (over()) return;
+            }
+            s.Target = target;
+            if (target) Over(s, target, TDragState::dsDragEnter, p);
+            if (over()) return;
+        }
+        if (!s.Target) return;
+        bool accepted = Over(s, s.Target, TDragState::dsDragMove, p);
+        if (!over()) s.Accepted = accepted && s.Target; // the target may have gone meanwhile
+    }
+
+    // Ends the drag: the target hears it leave, takes the drop when it accepted, and the
+    // source learns where it went.
+    static void Done(bool drop) {
+        if (!Drag) return;
+        std::unique_ptr<TSession> s = std::move(Drag);
+        TControl* target = s->Target;
+        bool accepted = false;
+        if (target) {
+            Over(*s, target, TDragState::dsDragLeave, s->Last);
+            accepted = drop && s->Accepted;
+        }
+        TPoint p = accepted ? InTarget(*s, target, s->Last) : s->Last;
+        if (accepted) {
+            if (s->Dock)
+                static_cast<TWinControl*>(target)->DockDrop(
+                    static_cast<TDragDockObject*>(s->Carried), p.X, p.Y);
+            else
+                target->DragDrop(s->Carried, p.X, p.Y);
+        }
+        if (s->Dock)
+            s->Source->DoEndDock(accepted ? target : nullptr, p.X, p.Y);
+        else
+            s->Source->DoEndDrag(accepted ? target : nullptr, p.X, p.Y);
+    }
+
+    // A control going away leaves no drag pointing at it.
+    static void Forget(TControl* c) {
+        if (MouseControl == c) MouseControl = nullptr;
+        if (!Drag) return;
+        if (Drag->Source == c)
+            Drag.reset();
+        else if (Drag->Target == c)
+            Drag->Target = nullptr, Drag->Accepted = false;
+    }
+};
+
+void TControl::BeginDrag(bool Immediate, int Threshold) {
+    TDragManager::Begin(this, Immediate, Threshold);
+}
+
+void TControl::EndDrag(bool Drop) {
+    if (Dragging()) TDragManager::Done(Drop);
+}
+
+bool TControl::Dragging() const {
+    return TDragManager::Drag && TDragManager::Drag->Source == this;
+}
+
+void TControl::DragDrop(TObject* Source, int X, int Y) {
+    FOnDragDrop(this, Source, X, Y);
+}
+
+bool TControl::DoDragOver(TObject* Source, int X, int Y, TDragState State) {
+    bool accept = false;
+    DragOver(Source, X, Y, State, accept);
+    return accept;
+}
+
+void TControl::DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    Accept = false;
+    if (!FOnDragOver) return;
+    Accept = true;
+    FOnDragOver(this, Source, X, Y, State, Accept);
+}
+
+void TControl::DoEndDrag(TObject* Target, int X, int Y) {
+    FOnEndDrag(this, Target, X, Y);
+}
+
+void TControl::DoStartDrag(TDragObject*& DragObject) {
+    FOnStartDrag(this, DragObject);
+}
+
+void TControl::DoEndDock(TObject* Target, int X, int Y) {
+    FOnEndDock(this, Target, X, Y);
+}
+
+void TControl::DoStartDock(TDragDockObject*& DragObject) {
+    FOnStartDock(this, DragObject);
+}
 
 namespace {
 std::unordered_map<uintptr_t, TWinControl*>& Handles() {
@@ -152,6 +393,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_uniqu
 }
 
 TControl::~TControl() {
+    TDragManager::Forget(this);
     DestroyView();
     if (FParent) FParent->RemoveControl(this);
 }
@@ -233,8 +475,8 @@ void TControl::ViewChanged(TViewChange what) {
 void TControl::CreateView() {
     if (FView || !GViewsEnabled || IsDestroying()) return;
     if (FParent && !FParent->View()) return; // made with the parent's view
-    TViewFactory factory = SelfDrawn() && GSelfDrawnFactory ? GSelfDrawnFactory
-                                                            : FindViewFactory(*ClassInfo());
+    TViewFactory factory =
+        SelfDrawn() && GSelfDrawnFactory ? GSelfDrawnFactory : FindViewFactory(*ClassInfo());
     if (!factory) return;
     FView.reset(factory(*this));
     if (!FView) return;
@@ -339,14 +581,30 @@ void TControl::DblClick() {
 }
 
 void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TDragManager::MouseControl = this, TDragManager::MousePoint = {x, y};
+    // An automatic drag takes the press for itself, as the VCL's does.
+    if (button == TMouseButton::mbLeft && FDragMode == TDragMode::dmAutomatic && !IsDesigning()) {
+        BeginDrag(true);
+        return;
+    }
     FOnMouseDown(this, button, shift, x, y);
 }
 
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (Dragging()) {
+        TDragManager::MoveTo(this, {x, y});
+        TDragManager::Done(true);
+        return;
+    }
     FOnMouseUp(this, button, shift, x, y);
 }
 
 void TControl::MouseMove(TShiftState shift, int x, int y) {
+    TDragManager::MouseControl = this, TDragManager::MousePoint = {x, y};
+    if (Dragging()) {
+        TDragManager::MoveTo(this, {x, y});
+        return;
+    }
     FOnMouseMove(this, shift, x, y);
 }
 
@@ -420,7 +678,39 @@ c.Event("OnExit", &TWinControl::FOnExit);
 c.Event("OnKeyDown", &TWinControl::FOnKeyDown, "TKeyEvent");
 c.Event("OnKeyUp", &TWinControl::FOnKeyUp, "TKeyEvent");
 c.Event("OnKeyPress", &TWinControl::FOnKeyPress, "TKeyPressEvent");
+c.Bool("DockSite", &TWinControl::DockSite, &TWinControl::SetDockSite);
+c.Event("OnDockDrop", &TWinControl::FOnDockDrop, "TDockDropEvent");
+c.Event("OnDockOver", &TWinControl::FOnDockOver, "TDockOverEvent");
+c.Event("OnUnDock", &TWinControl::FOnUnDock, "TUnDockEvent");
+c.Event("OnGetSiteInfo", &TWinControl::FOnGetSiteInfo, "TGetSiteInfoEvent");
 RTL_END_CLASS
+
+void TWinControl::DockDrop(TDragDockObject* Source, int X, int Y) {
+    FOnDockDrop(this, Source, X, Y);
+}
+
+bool TWinControl::DoDockOver(TDragDockObject* Source, int X, int Y, TDragState State) {
+    bool accept = true;
+    DockOver(Source, X, Y, State, accept);
+    return accept;
+}
+
+void TWinControl::DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept) {
+    FOnDockOver(this, Source, X, Y, State, Accept);
+}
+
+bool TWinControl::DoUnDock(TWinControl* NewTarget, TControl* Client) {
+    bool allow = true;
+    FOnUnDock(this, Client, NewTarget, allow);
+    return allow;
+}
+
+void TWinControl::GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos,
+                              bool& CanDock) {
+    InfluenceRect = Rect(0, 0, Width(), Height());
+    InflateRect(InfluenceRect, 10, 10);
+    FOnGetSiteInfo(this, Client, InfluenceRect, MousePos, CanDock);
+}
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
@@ -576,6 +866,11 @@ void TWinControl::KeyPress(char32_t& key) {
 }
 
 bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
+    if (key == VK_ESCAPE && TDragManager::Drag) { // Escape ends a drag before anyone sees it
+        TDragManager::Done(false);
+        key = 0;
+        return true;
+    }
     TCustomForm* form = GetParentForm();
     if (form && form != this && form->KeyPreview()) {
         form->KeyDown(key, shift);

@@ -20,6 +20,8 @@ class TFont;
 class TCanvas;
 class TControlCanvas;
 struct TRect;
+struct TPoint;
+class TControl;
 
 // Window messages the system sends or posts.
 enum : uint32_t {
@@ -88,6 +90,36 @@ enum class TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
 using TMouseEvent =
     rtl::TEvent<TObject* /*Sender*/, TMouseButton, TShiftState, int /*X*/, int /*Y*/>;
 using TMouseMoveEvent = rtl::TEvent<TObject* /*Sender*/, TShiftState, int /*X*/, int /*Y*/>;
+
+// Drag and drop, and docking.
+enum class TDragMode : uint8_t { dmManual, dmAutomatic };
+enum class TDragKind : uint8_t { dkDrag, dkDock };
+enum class TDragState : uint8_t { dsDragEnter, dsDragLeave, dsDragMove };
+
+// What a drag carries when its source's OnStartDrag hands one over; without one the source
+// control itself is the Source the targets see. A handler's object stays the handler's.
+class TDragObject : public TObject {};
+// What a dock drag carries (made by the drag manager when OnStartDock hands none over).
+class TDragDockObject : public TDragObject {
+public:
+    TControl* Control = nullptr;
+};
+
+using TDragDropEvent = rtl::TEvent<TObject* /*Sender*/, TObject* /*Source*/, int /*X*/, int /*Y*/>;
+using TDragOverEvent = rtl::TEvent<TObject* /*Sender*/, TObject* /*Source*/, int /*X*/, int /*Y*/,
+                                   TDragState /*State*/, bool& /*Accept*/>;
+using TEndDragEvent = rtl::TEvent<TObject* /*Sender*/, TObject* /*Target*/, int /*X*/, int /*Y*/>;
+using TStartDragEvent = rtl::TEvent<TObject* /*Sender*/, TDragObject*& /*DragObject*/>;
+using TStartDockEvent = rtl::TEvent<TObject* /*Sender*/, TDragDockObject*& /*DragObject*/>;
+using TDockDropEvent =
+    rtl::TEvent<TObject* /*Sender*/, TDragDockObject* /*Source*/, int /*X*/, int /*Y*/>;
+using TDockOverEvent = rtl::TEvent<TObject* /*Sender*/, TDragDockObject* /*Source*/, int /*X*/,
+                                   int /*Y*/, TDragState /*State*/, bool& /*Accept*/>;
+using TUnDockEvent = rtl::TEvent<TObject* /*Sender*/, TControl* /*Client*/,
+                                 TWinControl* /*NewTarget*/, bool& /*Allow*/>;
+using TGetSiteInfoEvent =
+    rtl::TEvent<TObject* /*Sender*/, TControl* /*DockClient*/, TRect& /*InfluenceRect*/,
+                TPoint /*MousePos*/, bool& /*CanDock*/>;
 
 enum class TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
@@ -200,6 +232,26 @@ public:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    // Drag and drop. A left press on a control with DragMode dmAutomatic begins a drag; while
+    // it lasts the source's mouse moves look for the control under the point in the same form
+    // and ask it (DragOver: enter, move, leave); the release drops on a target whose last
+    // answer was to accept, then OnEndDrag tells the source where it went (nil when nowhere).
+    // Escape or EndDrag(false) cancels. DragKind dkDock drags to dock sites instead.
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode v) { FDragMode = v; }
+    TDragKind DragKind() const { return FDragKind; }
+    void SetDragKind(TDragKind v) { FDragKind = v; }
+    int DragCursor() const { return FDragCursor; }
+    void SetDragCursor(int v) { FDragCursor = v; }
+    // Not immediate: the mouse has to move Threshold pixels (-1: 5) before targets are asked.
+    void BeginDrag(bool Immediate, int Threshold = -1);
+    void EndDrag(bool Drop);
+    bool Dragging() const;
+    // Runs OnDragDrop: Source (the drag object, or the source control) was dropped at X, Y.
+    virtual void DragDrop(TObject* Source, int X, int Y);
+    // Asks DragOver; answers Accept.
+    bool DoDragOver(TObject* Source, int X, int Y, TDragState State);
+
     // Marks the drawing out of date (custom-drawn controls repaint through their view).
     void Invalidate();
     void Repaint() { Invalidate(); }
@@ -226,8 +278,21 @@ public:
     TMouseEvent FOnMouseDown;
     TMouseEvent FOnMouseUp;
     TMouseMoveEvent FOnMouseMove;
+    TDragDropEvent FOnDragDrop;
+    TDragOverEvent FOnDragOver;
+    TEndDragEvent FOnEndDrag;
+    TStartDragEvent FOnStartDrag;
+    TEndDragEvent FOnEndDock;
+    TStartDockEvent FOnStartDock;
 
 protected:
+    friend struct TDragManager;
+    // Accept starts false; a control with OnDragOver accepts unless the handler refuses.
+    virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
+    virtual void DoEndDrag(TObject* Target, int X, int Y);
+    virtual void DoStartDrag(TDragObject*& DragObject);
+    virtual void DoEndDock(TObject* Target, int X, int Y);
+    virtual void DoStartDock(TDragDockObject*& DragObject);
     virtual void Changed() {}
     virtual void VisibleChanging() {}
     virtual void EnabledChanged() {}
@@ -257,6 +322,9 @@ private:
     std::unique_ptr<TFont> FFont;
     TComponent* FPopupMenu = nullptr;
     std::unique_ptr<TControlView> FView;
+    TDragMode FDragMode = TDragMode::dmManual;
+    TDragKind FDragKind = TDragKind::dkDrag;
+    int FDragCursor = -12; // crDrag
 };
 
 // A control without a window that draws itself on its parent (labels, speed buttons, bevels).
@@ -335,16 +403,37 @@ public:
     TKeyEvent FOnKeyUp;
     TKeyPressEvent FOnKeyPress;
 
+    // Docking: the events and their dispatch. There is no docking layout here; a drop only
+    // tells the site (OnDockDrop) and the client (OnEndDock), what follows is theirs.
+    bool DockSite() const { return FDockSite; }
+    void SetDockSite(bool v) { FDockSite = v; }
+    virtual void DockDrop(TDragDockObject* Source, int X, int Y);
+    // Accept starts true; OnDockOver may refuse.
+    bool DoDockOver(TDragDockObject* Source, int X, int Y, TDragState State);
+    // Runs OnUnDock (Allow starts true); answers Allow.
+    virtual bool DoUnDock(TWinControl* NewTarget, TControl* Client);
+    // Without a screen, InfluenceRect and MousePos are in this control's client coordinates;
+    // InfluenceRect starts as the control's area widened by 10 on each side.
+    virtual void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos,
+                             bool& CanDock);
+
+    TDockDropEvent FOnDockDrop;
+    TDockOverEvent FOnDockOver;
+    TUnDockEvent FOnUnDock;
+    TGetSiteInfoEvent FOnGetSiteInfo;
+
 protected:
     friend class TCustomForm;
+    virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
     virtual void DoEnter();
     virtual void DoExit();
 
 private:
     friend class TControl;
+    friend struct TDragManager;
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FTabList;
-    bool FTabStop = false, FCtl3D = true, FParentCtl3D = true;
+    bool FTabStop = false, FCtl3D = true, FParentCtl3D = true, FDockSite = false;
     uintptr_t FHandle = 0;
 };
 
@@ -374,5 +463,8 @@ TWinControl* FindControl(uintptr_t handle);
 
 const rtl::TTypeInfo* AlignTypeInfo();
 const rtl::TTypeInfo* MouseButtonTypeInfo();
+const rtl::TTypeInfo* DragModeTypeInfo();
+const rtl::TTypeInfo* DragKindTypeInfo();
+const rtl::TTypeInfo* DragStateTypeInfo();
 
 } // namespace vcl
