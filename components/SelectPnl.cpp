@@ -385,6 +385,24 @@ void TSelectPanel::WireEvents() {
         c->FOnKeyUp = MethodOf<&TSelectPanel::ChildKeyUp>(this);
         c->FOnKeyPress = MethodOf<&TSelectPanel::ChildKeyPress>(this);
     }
+    // Drags and docks from the check box, the inner panels, the edits and the list (and drags
+    // from the labels) always come from the panel itself.
+    for (TControl* c : std::initializer_list<TControl*>{chkChoice, pnlRange, lblBegin, edBegin,
+                                                        lblFinal, edFinal, pnlList, ListBox}) {
+        c->FOnDragDrop = MethodOf<&TSelectPanel::ChildDragDrop>(this);
+        c->FOnDragOver = MethodOf<&TSelectPanel::ChildDragOver>(this);
+        c->FOnEndDrag = MethodOf<&TSelectPanel::ChildEndDrag>(this);
+        c->FOnStartDrag = MethodOf<&TSelectPanel::ChildStartDrag>(this);
+        c->FOnEndDock = MethodOf<&TSelectPanel::ChildEndDock>(this);
+        c->FOnStartDock = MethodOf<&TSelectPanel::ChildStartDock>(this);
+    }
+    for (TWinControl* c : std::initializer_list<TWinControl*>{chkChoice, pnlRange, edBegin, edFinal,
+                                                              pnlList, ListBox}) {
+        c->FOnDockDrop = MethodOf<&TSelectPanel::ChildDockDrop>(this);
+        c->FOnDockOver = MethodOf<&TSelectPanel::ChildDockOver>(this);
+        c->FOnUnDock = MethodOf<&TSelectPanel::ChildUnDock>(this);
+        c->FOnGetSiteInfo = MethodOf<&TSelectPanel::ChildGetSiteInfo>(this);
+    }
     ListBox->FOnSelectItem = MethodOf<&TSelectPanel::ListSelectItem>(this);
     ListBox->FOnChange = MethodOf<&TSelectPanel::ListChange>(this);
     ListBox->FOnChanging = MethodOf<&TSelectPanel::ListChanging>(this);
@@ -916,6 +934,66 @@ void TSelectPanel::ChildClick(TObject* sender) {
 
 void TSelectPanel::ChildDblClick(TObject* sender) {
     FOnDblClick(ForwardSender(sender));
+}
+
+void TSelectPanel::ChildDragDrop(TObject* sender, TObject* source, int x, int y) {
+    TPoint p = ToPanel(static_cast<TControl*>(sender), x, y);
+    FOnDragDrop(this, source, p.X, p.Y);
+}
+
+void TSelectPanel::ChildDragOver(TObject* sender, TObject* source, int x, int y, TDragState state,
+                                 bool& accept) {
+    // A panel that does not take drops refuses them over its children too; otherwise a drop
+    // would be taken and go nowhere.
+    if (!FOnDragOver) {
+        accept = false;
+        return;
+    }
+    TPoint p = ToPanel(static_cast<TControl*>(sender), x, y);
+    FOnDragOver(this, source, p.X, p.Y, state, accept);
+}
+
+void TSelectPanel::ChildEndDrag(TObject* sender, TObject* target, int x, int y) {
+    TPoint p = ToPanel(static_cast<TControl*>(sender), x, y);
+    FOnEndDrag(this, target, p.X, p.Y);
+}
+
+void TSelectPanel::ChildStartDrag(TObject*, TDragObject*& dragObject) {
+    FOnStartDrag(this, dragObject);
+}
+
+void TSelectPanel::ChildEndDock(TObject* sender, TObject* target, int x, int y) {
+    TPoint p = ToPanel(static_cast<TControl*>(sender), x, y);
+    FOnEndDock(this, target, p.X, p.Y);
+}
+
+void TSelectPanel::ChildStartDock(TObject*, TDragDockObject*& dragObject) {
+    FOnStartDock(this, dragObject);
+}
+
+void TSelectPanel::ChildDockDrop(TObject* sender, TDragDockObject* source, int x, int y) {
+    TPoint p = ToPanel(static_cast<TControl*>(sender), x, y);
+    FOnDockDrop(this, source, p.X, p.Y);
+}
+
+void TSelectPanel::ChildDockOver(TObject* sender, TDragDockObject* source, int x, int y,
+                                 TDragState state, bool& accept) {
+    TPoint p = ToPanel(static_cast<TControl*>(sender), x, y);
+    FOnDockOver(this, source, p.X, p.Y, state, accept);
+}
+
+void TSelectPanel::ChildUnDock(TObject*, TControl* client, TWinControl* newTarget, bool& allow) {
+    FOnUnDock(this, client, newTarget, allow);
+}
+
+void TSelectPanel::ChildGetSiteInfo(TObject* sender, TControl* dockClient, TRect& influenceRect,
+                                    TPoint mousePos, bool& canDock) {
+    // The handler sees the rectangle in the panel's coordinates; what it makes of it goes back
+    // in the child's.
+    TPoint o = ToPanel(static_cast<TControl*>(sender), 0, 0);
+    OffsetRect(influenceRect, o.X, o.Y);
+    FOnGetSiteInfo(this, dockClient, influenceRect, {mousePos.X + o.X, mousePos.Y + o.Y}, canDock);
+    OffsetRect(influenceRect, -o.X, -o.Y);
 }
 
 void TSelectPanel::ChildKeyDown(TObject* sender, uint16_t& key, TShiftState shift) {

@@ -250,6 +250,19 @@ private:
     void ChildKeyDown(TObject* sender, uint16_t& key, TShiftState shift);
     void ChildKeyUp(TObject* sender, uint16_t& key, TShiftState shift);
     void ChildKeyPress(TObject* sender, char32_t& key);
+    void ChildDragDrop(TObject* sender, TObject* source, int x, int y);
+    void ChildDragOver(TObject* sender, TObject* source, int x, int y, TDragState state,
+                       bool& accept);
+    void ChildEndDrag(TObject* sender, TObject* target, int x, int y);
+    void ChildStartDrag(TObject* sender, TDragObject*& dragObject);
+    void ChildEndDock(TObject* sender, TObject* target, int x, int y);
+    void ChildStartDock(TObject* sender, TDragDockObject*& dragObject);
+    void ChildDockDrop(TObject* sender, TDragDockObject* source, int x, int y);
+    void ChildDockOver(TObject* sender, TDragDockObject* source, int x, int y, TDragState state,
+                       bool& accept);
+    void ChildUnDock(TObject* sender, TControl* client, TWinControl* newTarget, bool& allow);
+    void ChildGetSiteInfo(TObject* sender, TControl* dockClient, TRect& influenceRect,
+                          TPoint mousePos, bool& canDock);
     void ListSelectItem(TObject* sender, TListItem* item, bool selected);
     void ListChange(TObject* sender, TListItem* item, TItemChange change);
     void ListChanging(TObject* sender, TListItem* item, TItemChange change, bool& allow);

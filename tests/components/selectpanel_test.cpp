@@ -7,6 +7,8 @@
 
 #include "suite/rvres/RvRes.h"
 
+#include <map>
+
 using namespace vcl;
 using namespace components;
 
@@ -528,6 +530,154 @@ TEST_F(SelectPanelTest, ChildEventsBecomeThePanels) {
     Panel->ListBox->UserClick(1);
     EXPECT_EQ(selects.Index, 1);
     EXPECT_TRUE(selects.Selected);
+}
+
+// Records the drag and dock events, each under its name: who sent it, the other object it
+// names (source or target) and the point.
+struct DragRecorder : TObject {
+    struct Seen {
+        TObject* Sender = nullptr;
+        TObject* Other = nullptr;
+        TPoint At{-1, -1};
+    };
+    std::vector<std::string> Log;
+    std::map<std::string, Seen> Last;
+    TRect Rect;
+    void Note(const char* what, TObject* sender, TObject* other, int x, int y) {
+        Log.push_back(what);
+        Last[what] = {sender, other, {x, y}};
+    }
+    void Drop(TObject* sender, TObject* source, int x, int y) {
+        Note("drop", sender, source, x, y);
+    }
+    void Over(TObject*, TObject*, int, int, TDragState, bool&) {}
+    void End(TObject* sender, TObject* target, int x, int y) { Note("end", sender, target, x, y); }
+    void Start(TObject* sender, TDragObject*&) { Note("start", sender, nullptr, -1, -1); }
+    void EndDock(TObject* sender, TObject* target, int x, int y) {
+        Note("enddock", sender, target, x, y);
+    }
+    void DockOver(TObject* sender, TDragDockObject* source, int x, int y, TDragState, bool&) {
+        Note("dockover", sender, source, x, y);
+    }
+    void DockDrop(TObject* sender, TDragDockObject* source, int x, int y) {
+        Note("dockdrop", sender, source, x, y);
+    }
+    void UnDock(TObject* sender, TControl* client, TWinControl*, bool& allow) {
+        Note("undock", sender, client, -1, -1);
+        allow = false;
+    }
+    void SiteInfo(TObject* sender, TControl* client, TRect& rect, TPoint pos, bool& canDock) {
+        Note("siteinfo", sender, client, pos.X, pos.Y);
+        Rect = rect;
+        rect.Right += 1;
+        canDock = false;
+    }
+};
+
+// A drag from the edit outside the panel, released at the middle of `to`: answers the point in
+// the panel's coordinates.
+TPoint DragOnto(TControl* source, TControl* to, TSelectPanel* panel) {
+    auto origin = [](const TControl* c) {
+        TPoint p;
+        for (; c && c->Parent(); c = c->Parent())
+            p.X += c->Left(), p.Y += c->Top();
+        return p;
+    };
+    TPoint s = origin(source), t = origin(to), pnl = origin(panel);
+    TPoint at{t.X + to->Width() / 2, t.Y + to->Height() / 2}; // in the form
+    source->MouseDown(TMouseButton::mbLeft, {}, 1, 1);
+    source->MouseMove({}, at.X - s.X, at.Y - s.Y);
+    source->MouseUp(TMouseButton::mbLeft, {}, at.X - s.X, at.Y - s.Y);
+    return {at.X - pnl.X, at.Y - pnl.Y};
+}
+
+TEST_F(SelectPanelTest, DropsOnChildrenReachThePanelInItsOwnCoordinates) {
+    Form->SetBounds(0, 0, 800, 600);
+    Panel->SetStyle(TSelectStyle::sp_UserChoice); // check box and range editors on show
+    DragRecorder rec;
+    Other->SetDragMode(TDragMode::dmAutomatic);
+    Other->FOnEndDrag = rtl::MethodOf<&DragRecorder::End>(&rec);
+    Panel->FOnDragOver = rtl::MethodOf<&DragRecorder::Over>(&rec);
+    Panel->FOnDragDrop = rtl::MethodOf<&DragRecorder::Drop>(&rec);
+    for (TControl* child :
+         std::initializer_list<TControl*>{Panel->edBegin, Panel->lblFinal, Panel->chkChoice}) {
+        SCOPED_TRACE(child->Name());
+        rec.Log.clear();
+        TPoint at = DragOnto(Other, child, Panel);
+        EXPECT_EQ(rec.Log, (std::vector<std::string>{"drop", "end"}));
+        EXPECT_EQ(rec.Last["drop"].Sender, Panel);
+        EXPECT_EQ(rec.Last["drop"].Other, Other);
+        EXPECT_EQ(rec.Last["drop"].At, at);
+        EXPECT_EQ(rec.Last["end"].Other, child); // the source learns the child took it
+    }
+
+    // A panel that takes no drops refuses them over its children as well.
+    Panel->FOnDragOver = {};
+    rec.Log.clear();
+    DragOnto(Other, Panel->edBegin, Panel);
+    EXPECT_EQ(rec.Log, std::vector<std::string>{"end"});
+    EXPECT_EQ(rec.Last["end"].Other, nullptr);
+
+    // A drag that starts in an edit starts and ends on the panel.
+    Panel->FOnStartDrag = rtl::MethodOf<&DragRecorder::Start>(&rec);
+    Panel->FOnEndDrag = rtl::MethodOf<&DragRecorder::End>(&rec);
+    rec.Log.clear();
+    Panel->edFinal->MouseMove({}, 3, 4);
+    Panel->edFinal->BeginDrag(true);
+    Panel->edFinal->EndDrag(false);
+    EXPECT_EQ(rec.Log, (std::vector<std::string>{"start", "end"}));
+    EXPECT_EQ(rec.Last["start"].Sender, Panel);
+    EXPECT_EQ(rec.Last["end"].Sender, Panel);
+    EXPECT_EQ(rec.Last["end"].Other, nullptr);
+    EXPECT_EQ(rec.Last["end"].At, (TPoint{3 + Panel->edFinal->Left() + Panel->pnlRange->Left(),
+                                          4 + Panel->edFinal->Top() + Panel->pnlRange->Top()}));
+}
+
+TEST_F(SelectPanelTest, DocksOnTheListReachThePanelButLabelsAreNoDockSites) {
+    Form->SetBounds(0, 0, 800, 600);
+    Panel->SetStyle(TSelectStyle::sp_Discrete);
+    DragRecorder rec;
+    Other->SetDragKind(TDragKind::dkDock);
+    Other->SetDragMode(TDragMode::dmAutomatic);
+    Other->FOnEndDock = rtl::MethodOf<&DragRecorder::EndDock>(&rec);
+    Panel->FOnDockOver = rtl::MethodOf<&DragRecorder::DockOver>(&rec);
+    Panel->FOnDockDrop = rtl::MethodOf<&DragRecorder::DockDrop>(&rec);
+    Panel->ListBox->SetDockSite(true);
+    TPoint at = DragOnto(Other, Panel->ListBox, Panel);
+    EXPECT_EQ(rec.Log, (std::vector<std::string>{"dockover", "dockover", "dockover", "dockover",
+                                                 "dockdrop", "enddock"}));
+    EXPECT_EQ(rec.Last["dockover"].Sender, Panel);
+    EXPECT_EQ(rec.Last["dockdrop"].Sender, Panel);
+    EXPECT_EQ(rec.Last["dockdrop"].At, at);
+    EXPECT_EQ(rec.Last["enddock"].Other, Panel->ListBox);
+
+    // Undocking and the site's information come from the panel, in its coordinates; the
+    // rectangle the handler changes goes back to the list in the list's.
+    Panel->FOnUnDock = rtl::MethodOf<&DragRecorder::UnDock>(&rec);
+    Panel->FOnGetSiteInfo = rtl::MethodOf<&DragRecorder::SiteInfo>(&rec);
+    EXPECT_FALSE(Panel->ListBox->DoUnDock(nullptr, Other));
+    EXPECT_EQ(rec.Last["undock"].Sender, Panel);
+    EXPECT_EQ(rec.Last["undock"].Other, Other);
+    TRect rect;
+    bool canDock = true;
+    Panel->ListBox->GetSiteInfo(Other, rect, {1, 2}, canDock);
+    const TPoint o{Panel->ListBox->Left() + Panel->pnlList->Left(),
+                   Panel->ListBox->Top() + Panel->pnlList->Top()};
+    const int w = Panel->ListBox->Width(), h = Panel->ListBox->Height();
+    EXPECT_EQ(rec.Last["siteinfo"].Sender, Panel);
+    EXPECT_EQ(rec.Last["siteinfo"].At, (TPoint{1 + o.X, 2 + o.Y}));
+    EXPECT_EQ(rec.Rect, Rect(o.X - 10, o.Y - 10, o.X + w + 10, o.Y + h + 10));
+    EXPECT_EQ(rect, Rect(-10, -10, w + 11, h + 10));
+    EXPECT_FALSE(canDock);
+
+    // A label is no dock site: a dock over it goes to the inner panel behind it.
+    Panel->SetStyle(TSelectStyle::sp_Range);
+    Panel->ListBox->SetDockSite(false);
+    Panel->pnlRange->SetDockSite(true);
+    at = DragOnto(Other, Panel->lblFinal, Panel);
+    EXPECT_EQ(rec.Last["enddock"].Other, Panel->pnlRange);
+    EXPECT_EQ(rec.Last["dockdrop"].Sender, Panel);
+    EXPECT_EQ(rec.Last["dockdrop"].At, at);
 }
 
 TEST_F(SelectPanelTest, FocusGoesToTheListOutsideRangeMode) {
