@@ -181,6 +181,7 @@ struct TDragManager {
     // The last mouse point a control received, for BeginDrag called from a handler.
     static inline TControl* MouseControl = nullptr;
     static inline TPoint MousePoint;
+    static inline TSession* Ending = nullptr; // the drag Done is finishing
 
     static TControl* Root(TControl* c) {
         while (c->Parent())
@@ -299,12 +300,18 @@ struct TDragManager {
     static void Done(bool drop) {
         if (!Drag) return;
         std::unique_ptr<TSession> s = std::move(Drag);
-        TControl* target = s->Target;
+        // Handlers may free the source or the target on the way (see Forget).
+        struct Reset {
+            TSession* Outer = Ending;
+            ~Reset() { Ending = Outer; }
+        } reset;
+        Ending = s.get();
         bool accepted = false;
-        if (target) {
+        if (TControl* target = s->Target) {
             Over(*s, target, TDragState::dsDragLeave, s->Last);
-            accepted = drop && s->Accepted;
+            accepted = drop && s->Accepted && s->Target && s->Source;
         }
+        TControl* target = accepted ? s->Target : nullptr;
         TPoint p = accepted ? InTarget(*s, target, s->Last) : s->Last;
         if (accepted) {
             if (s->Dock)
@@ -312,16 +319,22 @@ struct TDragManager {
                     static_cast<TDragDockObject*>(s->Carried), p.X, p.Y);
             else
                 target->DragDrop(s->Carried, p.X, p.Y);
+            if (!s->Target) target = nullptr;
         }
+        if (!s->Source) return;
         if (s->Dock)
-            s->Source->DoEndDock(accepted ? target : nullptr, p.X, p.Y);
+            s->Source->DoEndDock(target, p.X, p.Y);
         else
-            s->Source->DoEndDrag(accepted ? target : nullptr, p.X, p.Y);
+            s->Source->DoEndDrag(target, p.X, p.Y);
     }
 
     // A control going away leaves no drag pointing at it.
     static void Forget(TControl* c) {
         if (MouseControl == c) MouseControl = nullptr;
+        if (Ending) {
+            if (Ending->Source == c) Ending->Source = nullptr;
+            if (Ending->Target == c) Ending->Target = nullptr;
+        }
         if (!Drag) return;
         if (Drag->Source == c)
             Drag.reset();

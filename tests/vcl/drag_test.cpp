@@ -158,6 +158,20 @@ TEST_F(DragTest, ManualDragWaitsForTheThresholdAndSurvivesItsTargetBeingFreed) {
     EXPECT_EQ(Take(), std::vector<std::string>{"end Src nil 95,8"});
 }
 
+TEST_F(DragTest, ADropHandlerMayFreeTheSource) {
+    struct Freer : TObject {
+        TControl* Victim;
+        void Drop(TObject*, TObject*, int, int) { delete Victim; }
+    } freer;
+    freer.Victim = Src;
+    A->FOnDragDrop = rtl::MethodOf<&Freer::Drop>(&freer);
+    Src->MouseDown(TMouseButton::mbLeft, {}, 5, 5);
+    Src->MouseUp(TMouseButton::mbLeft, {}, 95, 5);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"start Src", "over A enter 5,5", "over A move 5,5",
+                                                "over A leave 5,5"}));
+    EXPECT_EQ(Form->FindComponent("Src"), nullptr);
+}
+
 TEST_F(DragTest, DockDragGoesToDockSitesOnly) {
     Src->SetDragKind(TDragKind::dkDock);
     Src->FOnStartDock = rtl::MethodOf<&Recorder::StartDock>(&Rec);

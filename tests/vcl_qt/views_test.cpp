@@ -170,6 +170,42 @@ TEST_F(ViewsTest, TypingTabsAndKeysGoThroughTheModel) {
     EXPECT_EQ(Form->Log, "exit;F2;exit;ok;");
 }
 
+TEST_F(ViewsTest, AMouseDragOnTheWidgetsDropsThroughTheModelAndIsNoClick) {
+    struct Log : TObject {
+        std::string Text;
+        void Click(TObject*) { Text += "click;"; }
+        void Over(TObject*, TObject*, int, int, TDragState, bool&) {}
+        void Drop(TObject* sender, TObject* source, int x, int y) {
+            Text += static_cast<TComponent*>(source)->Name() + ">" +
+                    static_cast<TComponent*>(sender)->Name() + " " + std::to_string(x) + "," +
+                    std::to_string(y) + ";";
+        }
+    } log;
+    TLabel* label = Form->lblCustomer;
+    label->FOnClick = rtl::MethodOf<&Log::Click>(&log);
+    QWidget* from = W(label);
+    QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(log.Text, "click;");
+
+    label->SetDragMode(TDragMode::dmAutomatic);
+    Form->edNote->FOnDragOver = rtl::MethodOf<&Log::Over>(&log);
+    Form->edNote->FOnDragDrop = rtl::MethodOf<&Log::Drop>(&log);
+    QWidget* window = W(Form);
+    const QPoint to =
+        W(Form->edNote)->mapTo(window, QPoint(5, 6)) - from->mapTo(window, QPoint(0, 0));
+    log.Text.clear();
+    QTest::mousePress(from, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseMove(from, to);
+    QTest::mouseRelease(from, Qt::LeftButton, {}, to);
+    EXPECT_EQ(log.Text, "lblCustomer>edNote 5,6;");
+    EXPECT_FALSE(label->Dragging());
+
+    // A drag released where it began drops nowhere and does not click.
+    log.Text.clear();
+    QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(log.Text, "");
+}
+
 TEST_F(ViewsTest, AnExitHandlerThatKeepsTheFocusKeepsItOnScreen) {
     Form->edCustomer->SetFocus();
     Form->edCustomer->SetText("");

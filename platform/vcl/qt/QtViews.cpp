@@ -130,16 +130,18 @@ private:
         case QEvent::MouseButtonDblClick:
             shift.Include(TShiftStateItem::ssDouble);
             control->MouseDown(ButtonOf(event->button()), shift, p.x(), p.y());
-            control->DblClick();
+            if (!control->Dragging()) control->DblClick(); // an automatic drag takes it
             break;
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
+            const bool dragged = control->Dragging(); // a drop is no click
             control->MouseUp(ButtonOf(event->button()), shift, p.x(), p.y());
             // Self-drawn controls click as the VCL's do: released inside after a press.
-            if (event->button() == Qt::LeftButton && p.x() >= 0 && p.y() >= 0 &&
+            if (!dragged && event->button() == Qt::LeftButton && p.x() >= 0 && p.y() >= 0 &&
                 p.x() < control->Width() && p.y() < control->Height() &&
                 static_cast<QWidget*>(object)->property("vclClicks").toBool())
                 control->MouseClick();
             break;
+        }
         default:
             control->MouseMove(shift, p.x(), p.y());
             break;
