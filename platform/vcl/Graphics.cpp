@@ -616,6 +616,33 @@ void WritePx(QImage& img, int x, int y, TColor c) {
     }
 }
 
+// One row of pixels from x0 up to x1 in one colour: the scan line is found once, and 32-bit
+// pixels are written whole (grids fill most of their area this way).
+void FillSpan(QImage& img, int y, int x0, int x1, TColor c) {
+    if (x0 >= x1) return;
+    switch (img.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied: {
+        auto* p = reinterpret_cast<uint32_t*>(img.scanLine(y)) + x0;
+        std::fill_n(p, x1 - x0, uint32_t(qRgb(GetRValue(c), GetGValue(c), GetBValue(c))));
+        return;
+    }
+    case QImage::Format_BGR888: {
+        uint8_t* p = img.scanLine(y) + x0 * 3;
+        for (int x = x0; x < x1; ++x, p += 3) {
+            p[0] = uint8_t(GetBValue(c));
+            p[1] = uint8_t(GetGValue(c));
+            p[2] = uint8_t(GetRValue(c));
+        }
+        return;
+    }
+    default:
+        for (int x = x0; x < x1; ++x)
+            WritePx(img, x, y, c);
+    }
+}
+
 QColor ToQColor(TColor c) {
     c = ColorToRGB(c);
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -813,8 +840,7 @@ void TCanvas::FillRect(const TRect& r) {
         TRect c = IntersectRect(n, {0, 0, img->width(), img->height()});
         TColor col = ColorToRGB(FBrush->GetColor());
         for (int y = c.Top; y < c.Bottom; ++y)
-            for (int x = c.Left; x < c.Right; ++x)
-                WritePx(*img, x, y, col);
+            FillSpan(*img, y, c.Left, c.Right, col);
     } else {
         QBrush brush(ToQColor(FBrush->GetColor()), ToQBrushStyle(FBrush->GetStyle()));
         PaintCovered(*img, ToQRect(n), FBrush->GetColor(), TPenMode::pmCopy,
