@@ -1,5 +1,6 @@
 // The write-off grid's dataset at 100,000 records: appending, walking, locating; and
 // FormatFloat with the job's amount format.
+#include "bench/JobFields.h"
 #include "platform/db/DBClient.h"
 #include "platform/rtl/FloatFormat.h"
 
@@ -22,14 +23,7 @@ long ResidentKiB() {
 
 db::TClientDataSet* JobDataSet() {
     auto* ds = new db::TClientDataSet(nullptr);
-    auto& d = ds->FieldDefs();
-    const char* texts[] = {"checked", "MA017", "MQ003", "TA001",
-                           "TA002",   "TA003", "TA020", "TA009"};
-    const int sizes[] = {1, 30, 10, 10, 16, 10, 10, 6};
-    for (int i = 0; i < 8; ++i)
-        d.Add(texts[i], db::TFieldType::ftString, sizes[i]);
-    for (const char* f : {"TA010058", "TA0293031", "TA0293031C1", "TA0293031C2", "TA0293031C3"})
-        d.Add(f, db::TFieldType::ftFloat);
+    AddJobFieldDefs(ds->FieldDefs());
     ds->CreateDataSet();
     return ds;
 }

@@ -1,6 +1,7 @@
 // One screen of the system's data grid over the write-off job's 13 fields at 100,000 records:
 // row colours, check-box pictures, the current row; at the end of the data with the empty rows
 // below; and with two amount columns drawn ledger-style.
+#include "bench/JobFields.h"
 #include "components/FDBGrid.h"
 
 #include "platform/db/wwClient.h"
@@ -19,14 +20,7 @@ constexpr int Rows = 100000;
 struct Screen {
     Screen() {
         Data = vcl::Create<db::TwwClientDataSet>(nullptr);
-        auto& d = Data->FieldDefs();
-        const char* texts[] = {"checked", "MA017", "MQ003", "TA001",
-                               "TA002",   "TA003", "TA020", "TA009"};
-        const int sizes[] = {1, 30, 10, 10, 16, 10, 10, 6};
-        for (int i = 0; i < 8; ++i)
-            d.Add(texts[i], db::TFieldType::ftString, sizes[i]);
-        for (const char* f : {"TA010058", "TA0293031", "TA0293031C1", "TA0293031C2", "TA0293031C3"})
-            d.Add(f, db::TFieldType::ftFloat);
+        AddJobFieldDefs(Data->FieldDefs());
         Data->ControlType()->Add("checked;CheckBox;Y;N");
         Data->CreateDataSet();
         for (int i = 9; i < 13; ++i)

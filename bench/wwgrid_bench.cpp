@@ -1,6 +1,7 @@
 // Painting one screen of the data grid over the write-off grid's 13 fields at 100,000
 // records, with the check-box column and the mapped combo column as the job form has them.
 // The figure to hold: under 16 ms a screen.
+#include "bench/JobFields.h"
 #include "platform/db/wwClient.h"
 #include "platform/db/wwDBComboBox.h"
 #include "platform/db/wwDBGrid.h"
@@ -34,14 +35,7 @@ struct TGridFixture {
              {"销售发票\t61", "预开发票\t6A", "多角贸易结账单\t66", "其他应收单\t6B"})
             Combo->Items()->Add(line);
         Ds = new db::TwwClientDataSet(Form);
-        auto& d = Ds->FieldDefs();
-        const char* texts[] = {"checked", "MA017", "MQ003", "TA001",
-                               "TA002",   "TA003", "TA020", "TA009"};
-        const int sizes[] = {1, 30, 10, 10, 16, 10, 10, 6};
-        for (int i = 0; i < 8; ++i)
-            d.Add(texts[i], db::TFieldType::ftString, sizes[i]);
-        for (const char* f : {"TA010058", "TA0293031", "TA0293031C1", "TA0293031C2", "TA0293031C3"})
-            d.Add(f, db::TFieldType::ftFloat);
+        AddJobFieldDefs(Ds->FieldDefs());
         Ds->ControlType()->Add("checked;CheckBox;Y;N");
         Ds->ControlType()->Add("MQ003;CustomEdit;cboMQ003G;F");
         Ds->CreateDataSet();

@@ -248,10 +248,22 @@ void TCurrencyStyle::DrawByField(TCanvas& canvas, const TRect& r, bool empty, in
 void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empty,
                                       int lineExtension, int decimals, double amount) {
     if (!FEnabled) return;
-    TFont keptFont;
-    keptFont.Assign(canvas.Font());
-    const TColor keptBrush = canvas.Brush()->GetColor();
-    const TBrushStyle keptStyle = canvas.Brush()->GetStyle();
+    // The canvas's font and brush as they were, put back however the drawing ends.
+    struct TKept {
+        TCanvas& Canvas;
+        TFont Font;
+        TColor Brush;
+        TBrushStyle Style;
+        explicit TKept(TCanvas& c)
+            : Canvas(c), Brush(c.Brush()->GetColor()), Style(c.Brush()->GetStyle()) {
+            Font.Assign(c.Font());
+        }
+        ~TKept() {
+            Canvas.Font()->Assign(&Font);
+            Canvas.Brush()->SetColor(Brush);
+            Canvas.Brush()->SetStyle(Style);
+        }
+    } kept(canvas);
 
     const int d = std::max(decimals, 0);
     const bool dot = d > 0;
@@ -276,21 +288,13 @@ void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empt
         return TRect{k == 0 ? r.Left : colLeft(k), r.Top, colLeft(k) + cw, r.Bottom};
     };
 
-    if (FColorUseGridCellColor) FColor = keptBrush;
+    if (FColorUseGridCellColor) FColor = kept.Brush;
     const TColor back = neg && FShowNegativeColor ? FNegativeColor : FColor;
     canvas.Brush()->SetStyle(TBrushStyle::bsSolid);
     canvas.Brush()->SetColor(back);
     canvas.FillRect(r);
 
-    auto restore = [&] {
-        canvas.Font()->Assign(&keptFont);
-        canvas.Brush()->SetColor(keptBrush);
-        canvas.Brush()->SetStyle(keptStyle);
-    };
-    if (n < 1 || cw < 1) { // a cell too narrow for one digit column
-        restore();
-        return;
-    }
+    if (n < 1 || cw < 1) return; // a cell too narrow for one digit column
 
     if (lw > 0) {
         TPen* pen = canvas.Pen();
@@ -314,10 +318,7 @@ void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empt
 
     // The columns are in the background colour already (the whole cell was filled above):
     // an empty grid is done, free columns need nothing more.
-    if (empty || (FZeroEmpty && amount == 0)) {
-        restore();
-        return;
-    }
+    if (empty || (FZeroEmpty && amount == 0)) return;
 
     std::string format = "0";
     if (dot) format += "." + std::string(size_t(d), '0');
@@ -367,7 +368,6 @@ void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empt
         digit(free + i, text[size_t(i)]);
     for (int i = 0; i < d && len - d + i >= 0; ++i)
         digit(n - d + i, text[size_t(len - d + i)]);
-    restore();
 }
 
 // ---- Row colours -------------------------------------------------------------------------
@@ -521,21 +521,7 @@ void TFDBGrid::PaintEmptyRows() {
     TPen keptPen;
     keptPen.Assign(canvas.Pen());
 
-    // The visible columns: the fixed ones, then the scrolling ones from LeftCol on.
-    struct Column {
-        int Col;
-        TRect Rect;
-    };
-    std::vector<Column> columns;
-    for (int c = 0; c < ColCount(); ++c) {
-        if (c >= FixedColCount() && c < LeftCol()) continue;
-        const TRect r = CellRect(c, 0);
-        if (r.IsEmpty()) {
-            if (c >= FixedColCount()) break;
-            continue;
-        }
-        columns.push_back({c, r});
-    }
+    const std::vector<TVisibleCol> columns = VisibleCols();
     const TColor titleColor = TColor(uint32_t(TitleColor()));
     const TColor shadow = clBtnShadow;
     const int height = DefaultRowHeight() + (rowLines ? lw : 0);
@@ -547,7 +533,7 @@ void TFDBGrid::PaintEmptyRows() {
                                     ? FGridColors->EvenRecColor()
                                     : FGridColors->OddRecColor();
         FLastRowColor = rowColor;
-        for (const Column& col : columns) {
+        for (const TVisibleCol& col : columns) {
             const bool fixed = col.Col < FixedColCount();
             const int right = col.Rect.Right + (colLines ? lw : 0);
             const TRect cell{col.Rect.Left, y, right, bottom};

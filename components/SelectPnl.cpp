@@ -5,6 +5,8 @@
 #include "components/GSpdBtn.h"
 
 #include "platform/vcl/Graphics.h"
+#include "platform/win/CodePage.h"
+#include "platform/win/Windows.h"
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/SysUtils.h"
@@ -43,15 +45,10 @@ const rtl::TTypeInfo* CheckDuplicateTypeInfo() {
 
 namespace {
 
-// The length the text had as an ANSI (GB2312) string: two bytes for every wide character.
+// The length of a text in bytes of the system code page, as column widths are counted.
 int AnsiLength(const std::string& s) {
-    int n = 0;
-    for (unsigned char c : s)
-        if (c < 0x80)
-            n += 1;
-        else if ((c & 0xC0) != 0x80)
-            n += 2; // the lead byte of a multi-byte character
-    return n;
+    const int n = win::ByteLengthInCodePage(win::GetACP(), s);
+    return n < 0 ? int(s.size()) : n;
 }
 
 const std::string& SubItemOrEmpty(TListItem* item, int index) {

@@ -979,6 +979,21 @@ void TwwDBGrid::DrawIndicatorCell(const TRect& rect, int gridRow) {
     }
 }
 
+std::vector<TwwDBGrid::TVisibleCol> TwwDBGrid::VisibleCols() const {
+    std::vector<TVisibleCol> cols;
+    const int fixedCols = FixedColCount();
+    for (int c = 0; c < ColCount(); ++c) {
+        if (c >= fixedCols && c < LeftCol()) continue;
+        const TRect r = CellRect(c, 0);
+        if (r.IsEmpty()) {
+            if (c >= fixedCols) break;
+            continue;
+        }
+        cols.push_back({c, r});
+    }
+    return cols;
+}
+
 void TwwDBGrid::Paint() {
     if (Disabled()) return; // the last picture stays until the controls are enabled again
     TCanvas* cv = Canvas();
@@ -995,24 +1010,14 @@ void TwwDBGrid::Paint() {
     const bool showSel = focused || FOptions.Contains(TwwDBGridOption::dgAlwaysShowSelection);
     const int active = ActiveRow();
 
-    // The visible columns with their left edges, and the visible rows with their tops.
-    std::vector<std::pair<int, TRect>> cols;
-    for (int c = 0; c < ColCount(); ++c) {
-        if (c >= fixedCols && c < LeftCol()) continue;
-        TRect r = CellRect(c, 0);
-        if (r.IsEmpty()) {
-            if (c >= fixedCols) break;
-            continue;
-        }
-        cols.emplace_back(c, r);
-    }
+    const std::vector<TVisibleCol> cols = VisibleCols();
     int bottom = 0;
     for (int row = 0; row < RowCount(); ++row) {
         const int record = RecordOfRow(row);
         if (row >= titles && record < 0) break;
         // The row's top and bottom from a column on screen: after scrolling sideways the
         // first scrolling column is off to the left and has no rectangle.
-        const TRect rowRect = CellRect(cols.empty() ? 0 : cols.front().first, row);
+        const TRect rowRect = CellRect(cols.empty() ? 0 : cols.front().Col, row);
         if (rowRect.IsEmpty()) break;
         FPaintRecord = record;
         for (const auto& [c, colRect] : cols) {
@@ -1068,7 +1073,7 @@ void TwwDBGrid::Paint() {
     FPaintRecord = -1;
     cv->Brush()->SetStyle(TBrushStyle::bsSolid);
     // Lines after each cell: black along the fixed cells, silver between the data cells.
-    const int right = cols.empty() ? 0 : std::min(GridWidth(), cols.back().second.Right + lw);
+    const int right = cols.empty() ? 0 : std::min(GridWidth(), cols.back().Rect.Right + lw);
     if (colLines)
         for (const auto& [c, r] : cols) {
             cv->Brush()->SetColor(c < fixedCols ? clBlack : clSilver);
@@ -1077,13 +1082,13 @@ void TwwDBGrid::Paint() {
     if (rowLines)
         for (int row = 0; row < RowCount(); ++row) {
             if (row >= titles && RecordOfRow(row) < 0) break;
-            const TRect r = CellRect(cols.empty() ? 0 : cols.front().first, row);
+            const TRect r = CellRect(cols.empty() ? 0 : cols.front().Col, row);
             if (r.IsEmpty()) break;
             cv->Brush()->SetColor(row < titles ? clBlack : clSilver);
             cv->FillRect({0, r.Bottom, right, r.Bottom + lw});
             if (ind && row >= titles) {
                 cv->Brush()->SetColor(clBlack);
-                cv->FillRect({0, r.Bottom, cols.front().second.Right, r.Bottom + lw});
+                cv->FillRect({0, r.Bottom, cols.front().Rect.Right, r.Bottom + lw});
             }
         }
 }

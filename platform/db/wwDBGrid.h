@@ -244,6 +244,13 @@ protected:
     virtual void DrawCheckBoxCell(const vcl::TRect& rect, TField* field,
                                   vcl::TCheckBoxState checkState, vcl::TGridDrawState state);
     virtual void DrawIndicatorCell(const vcl::TRect& rect, int gridRow);
+    // The columns on screen, left to right: the fixed ones, then the scrolling ones from LeftCol
+    // on, each with its rectangle in the title row.
+    struct TVisibleCol {
+        int Col;
+        vcl::TRect Rect;
+    };
+    std::vector<TVisibleCol> VisibleCols() const;
     // The record (1-based, as RecNo) of the cell being drawn; 0 outside painting.
     int PaintRecNo() const { return FPaintRecord + 1; }
     void SetReservedBottomHeight(int h);

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GuiEnvironment.h"
+
 #include <memory>
 #include <string>
 
@@ -25,22 +27,7 @@ using dbtest::AddRow;
 namespace {
 
 // Text drawing needs a GUI application (offscreen).
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        if (QCoreApplication::instance()) return;
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "test_db";
-        static char* argv[] = {name, nullptr};
-        FApp = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> FApp;
-};
-[[maybe_unused]] auto* const gEnv = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+[[maybe_unused]] auto* const gGui = testing_support::AddGuiEnvironment<QGuiApplication>("test_db");
 
 const char* const kForm = R"(object frmGrid: TForm
   object ds01: TDataSource

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/GuiEnvironment.h"
+
 #include <dlfcn.h>
 
 using namespace vcl;
@@ -17,22 +19,8 @@ using namespace vcl;
 namespace {
 
 // Text needs Qt's fonts, which need a GUI application (offscreen in tests).
-class GuiEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "test_vcl_graphics";
-        static char* argv[] = {name, nullptr};
-        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QGuiApplication::instance()) FApp = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    void TearDown() override { FApp.reset(); }
-
-private:
-    std::unique_ptr<QGuiApplication> FApp;
-};
-
-[[maybe_unused]] auto* const gGui = ::testing::AddGlobalTestEnvironment(new GuiEnvironment);
+[[maybe_unused]] auto* const gGui =
+    testing_support::AddGuiEnvironment<QGuiApplication>("test_vcl_graphics");
 
 // A 24-bit bitmap filled with one colour.
 std::unique_ptr<TBitmap> Filled(int w, int h, TColor c) {
