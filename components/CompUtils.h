@@ -23,10 +23,6 @@ void SendLookupRequest(vcl::TWinControl* edit);
 // asks its own owner's form for its inner edits).
 void SendLookupRequest(vcl::TComponent* to, vcl::TWinControl* control);
 
-// Makes sure every class of the condition-input controls (and the platform's controls they
-// stand on) can be created by name when a form is read.
-void RegisterComponentClasses();
-
 // The display label of the field a data-aware control edits (its published DataSource with a
 // data set, and its DataField); false when there is none.
 bool DataFieldDisplayLabel(vcl::TControl* control, std::string& label);

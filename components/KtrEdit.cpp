@@ -194,6 +194,17 @@ void TKtDBEdit::SetDataField(const std::string& name) {
     if (IsDesigning() && FParts.EditLabel && DataFieldDisplayLabel(this, label)) SetCaption(label);
 }
 
+namespace {
+// The lookup button's single image gets its disabled one with the other glyph buttons.
+[[maybe_unused]] const bool gGlyphButtons = [] {
+    RegisterGlyphButtons(TKtBtnDBEdit::StaticClassInfo(),
+                         [](TComponent& c) -> std::vector<TControl*> {
+                             return {static_cast<TKtBtnDBEdit&>(c).F2Button()};
+                         });
+    return true;
+}();
+} // namespace
+
 RTL_BEGIN_CLASS(TKtBtnDBEdit, TKtDBEdit)
 c.Int("ButtonSpacing", &TKtBtnDBEdit::ButtonSpacing, &TKtBtnDBEdit::SetButtonSpacing);
 c.Int("GlyphIndex", &TKtBtnDBEdit::GlyphIndex, &TKtBtnDBEdit::SetGlyphIndex);

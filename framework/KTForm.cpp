@@ -9,10 +9,6 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/win/Paths.h"
 
-#ifdef ORVANE_HAVE_RVPKGEX
-#include "suite/rvpkgex/KtBtnDBCombo.h"
-#endif
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -23,38 +19,6 @@ void RegisterFrameworkResources();
 
 namespace {
 
-struct GlyphButtonsEntry {
-    std::string ClassName;
-    TGlyphButtonsProvider Provider;
-};
-
-std::mutex& GlyphLock() {
-    static std::mutex m;
-    return m;
-}
-
-std::vector<GlyphButtonsEntry>& GlyphProviders() {
-    static std::vector<GlyphButtonsEntry> list = [] {
-        std::vector<GlyphButtonsEntry> l;
-        l.push_back({"TKtBtnDBEdit", [](vcl::TComponent& c) -> std::vector<vcl::TControl*> {
-                         return {static_cast<components::TKtBtnDBEdit&>(c).F2Button()};
-                     }});
-#ifdef ORVANE_HAVE_RVPKGEX
-        l.push_back({"TKtBtnDBCombo", [](vcl::TComponent& c) -> std::vector<vcl::TControl*> {
-                         return {static_cast<rvpkgex::TKtBtnDBCombo&>(c).Button()};
-                     }});
-#endif
-        l.push_back({"TSpeedButton", [](vcl::TComponent& c) -> std::vector<vcl::TControl*> {
-                         return {static_cast<vcl::TSpeedButton*>(&c)};
-                     }});
-        l.push_back({"TBitBtn", [](vcl::TComponent& c) -> std::vector<vcl::TControl*> {
-                         return {static_cast<vcl::TBitBtn*>(&c)};
-                     }});
-        return l;
-    }();
-    return list;
-}
-
 // A single image becomes a strip of two: normal and disabled.
 template <class B> void AddDisabledImage(B* button) {
     if (button && button->NumGlyphs() == 1 && button->Glyph() && !button->Glyph()->Empty()) {
@@ -64,30 +28,16 @@ template <class B> void AddDisabledImage(B* button) {
 }
 
 void GiveDisabledImages(vcl::TComponent* c) {
-    std::vector<GlyphButtonsEntry> providers;
-    {
-        std::lock_guard<std::mutex> g(GlyphLock());
-        providers = GlyphProviders();
-    }
-    for (const GlyphButtonsEntry& e : providers) {
-        if (!ClassChainHas(c, e.ClassName)) continue;
-        for (vcl::TControl* b : e.Provider(*c)) {
-            if (!b) continue;
-            if (b->InheritsFrom(vcl::TSpeedButton::StaticClassInfo()))
-                AddDisabledImage(static_cast<vcl::TSpeedButton*>(b));
-            else if (b->InheritsFrom(vcl::TBitBtn::StaticClassInfo()))
-                AddDisabledImage(static_cast<vcl::TBitBtn*>(b));
-        }
-        return;
+    for (vcl::TControl* b : vcl::GlyphButtonsOf(*c)) {
+        if (!b) continue;
+        if (b->InheritsFrom(vcl::TSpeedButton::StaticClassInfo()))
+            AddDisabledImage(static_cast<vcl::TSpeedButton*>(b));
+        else if (b->InheritsFrom(vcl::TBitBtn::StaticClassInfo()))
+            AddDisabledImage(static_cast<vcl::TBitBtn*>(b));
     }
 }
 
 } // namespace
-
-void RegisterGlyphButtons(std::string className, TGlyphButtonsProvider provider) {
-    std::lock_guard<std::mutex> g(GlyphLock());
-    GlyphProviders().push_back({std::move(className), std::move(provider)});
-}
 
 // ---- Disabled images ------------------------------------------------------------------------
 

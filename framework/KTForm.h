@@ -61,11 +61,3 @@ private:
 std::unique_ptr<vcl::TBitmap> CreateDisabledGlyph(vcl::TBitmap* bitmap);
 // Doubles bitmap's width: the image, then its disabled rendering. Nothing for null.
 void AddDisabledGlyph(vcl::TBitmap* bitmap);
-
-// The buttons of a component whose single image gets a disabled one at form creation. A
-// component is matched against the registered classes in order (by class name, descendants
-// included) and the first match answers. Registered at start: TKtBtnDBEdit (its lookup button),
-// TKtBtnDBCombo (its lookup button), TSpeedButton (itself, TGSpeedButton included) and TBitBtn
-// (itself); the selection panel registers its three internal buttons when it comes.
-using TGlyphButtonsProvider = std::function<std::vector<vcl::TControl*>(vcl::TComponent&)>;
-void RegisterGlyphButtons(std::string className, TGlyphButtonsProvider provider);

@@ -7,7 +7,7 @@
 
 #include "platform/ole/Variant.h"
 #include "platform/vcl/Component.h"
-#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Interaction.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,13 +78,12 @@ private:
 
 // Conversion of what a class keeps beyond its published texts (list-view items, grid cells,
 // the selection panel's words). ConvertForm runs, for each owned component, every registered
-// converter whose class the component is or derives from (by class name), in the interface
-// modes 1 and 2; deep converters only when ConvertForm is asked to go deep. The converter's
-// own ones are registered at start; classes added later (the selection panel, the data grids)
-// register theirs here.
+// converter whose class the component is or derives from, in the interface modes 1 and 2; deep
+// converters only when ConvertForm is asked to go deep. The converter's own ones are registered
+// at start; classes added later register theirs here.
 using TClassTextConverter =
     std::function<void(const TCodeConverter& converter, vcl::TComponent& component, uint8_t mode)>;
-void RegisterClassTextConverter(std::string className, bool deepOnly, TClassTextConverter fn);
+void RegisterClassTextConverter(const rtl::TClassInfo& cls, bool deepOnly, TClassTextConverter fn);
 
 // True when obj's class is className or one of its descendants (names without regard to case).
 bool ClassChainHas(const rtl::TObject* obj, std::string_view className);

@@ -14,6 +14,7 @@
 // named constants. An attribute that names no property or carries an unfitting value is skipped.
 #pragma once
 
+#include "services/LanguageText.h"
 #include "services/OrvaneINI.h"
 
 #include "platform/rtl/Classes.h"
@@ -35,19 +36,9 @@ using TLoadComponentEvent =
 bool SetPropertyPath(rtl::TObject* obj, std::string_view path, const std::string& value);
 // The object held by a class-typed property; null for any other property or none.
 rtl::TObject* GetObjectProperty(const rtl::TObject* obj, std::string_view name);
-// The n-th (from 0) part of text split at separator; empty past the last.
-std::string GetToken(std::string_view text, char separator, int n);
-// The text of an attribute node; empty for any other node.
-std::string AttributeText(const xml::Node& node);
 // Applies one attribute (a property path and its value) to a component.
 void ApplyLangAttribute(vcl::TComponent* component, std::string_view path,
                         const std::string& value);
-
-// The language folder of the design type's configuration, with a trailing separator, or empty.
-std::string LangFolder(TDesignType designType);
-// The message text messageName of the package className, or def when there is none.
-std::string LookupLangText(TDesignType designType, const std::string& className,
-                           const std::string& messageName, const std::string& def);
 
 // Reads one element's attributes into one component.
 class ILangRead {

@@ -2,7 +2,7 @@
 
 #include "services/LibStrs.h"
 
-#include "platform/vcl/Dialogs.h"
+#include "platform/vcl/Interaction.h"
 #include "platform/win/DynLib.h"
 
 #include <cstdio>

@@ -625,8 +625,4 @@ private:
     TDataSetState FState = TDataSetState::dsInactive;
 };
 
-// Makes sure the classes of this library are registered (a static library drops unreferenced
-// registrations); call before reading forms that hold datasets.
-void RegisterDB();
-
 } // namespace db

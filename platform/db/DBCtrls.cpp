@@ -450,13 +450,4 @@ void TDBEdit::DoExit() {
     ShowField();
 }
 
-void RegisterDBCtrls() {
-    static const bool done = [] {
-        (void)TDBNavigator::StaticClassInfo();
-        (void)TDBEdit::StaticClassInfo();
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace db

@@ -148,7 +148,4 @@ private:
     bool FFocused = false; // entered and not yet left (a refused text keeps the focus)
 };
 
-// Makes sure the navigator's class is registered (RegisterDB calls this).
-void RegisterDBCtrls();
-
 } // namespace db

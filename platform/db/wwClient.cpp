@@ -32,21 +32,4 @@ RTL_BEGIN_CLASS(TwwClientDataSet, TClientDataSet)
 c.Obj("ControlType", &TwwClientDataSet::ControlType, &TwwClientDataSet::SetControlType);
 RTL_END_CLASS
 
-void RegisterDB() {
-    static const bool done = [] {
-        for (const rtl::TClassInfo* c :
-             {&TStringField::StaticClassInfo(), &TMemoField::StaticClassInfo(),
-              &TIntegerField::StaticClassInfo(), &TSmallintField::StaticClassInfo(),
-              &TFloatField::StaticClassInfo(), &TBooleanField::StaticClassInfo(),
-              &TDateTimeField::StaticClassInfo(), &TDateField::StaticClassInfo(),
-              &TDataSource::StaticClassInfo(), &TClientDataSet::StaticClassInfo(),
-              &TwwClientDataSet::StaticClassInfo()})
-            (void)c;
-        RegisterwwControls(); // the grid package's controls come with its dataset
-        RegisterDBCtrls();
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace db

@@ -1095,14 +1095,4 @@ void TwwDBGrid::Paint() {
 
 // ---- Registration --------------------------------------------------------------------------
 
-void RegisterwwControls() {
-    static const bool done = [] {
-        (void)TwwDBGrid::StaticClassInfo();
-        (void)TwwDBComboBox::StaticClassInfo();
-        (void)TwwIniAttributes::StaticClassInfo();
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace db

@@ -315,7 +315,4 @@ private:
     std::map<std::string, int> FWidths; // by field name, as the user sized the columns
 };
 
-// Makes sure the grid package's controls are registered for creation by name.
-void RegisterwwControls();
-
 } // namespace db

@@ -33,6 +33,10 @@ void TPersistent::Assign(const TPersistent* source) {
     source->AssignTo(this);
 }
 
+bool TPersistent::ReadBinaryProperty(std::string_view, const std::vector<uint8_t>&) {
+    return false;
+}
+
 void TPersistent::AssignTo(TPersistent* dest) const {
     throw EConvertError(
         Format("Cannot assign a %s to a %s", ClassName(), dest ? dest->ClassName() : "nil"));

@@ -59,6 +59,10 @@ public:
     virtual void Assign(const TPersistent* source);
     // The name under which a property path is shown ("Font" of "Button1.Font").
     virtual std::string GetNamePath() const { return ClassName(); }
+    // A property a form resource stores as binary data ("Glyph.Data = {...}"), as the VCL's
+    // DefineProperties does: false when the class keeps no such property; data it cannot read
+    // raises with the reason.
+    virtual bool ReadBinaryProperty(std::string_view name, const std::vector<uint8_t>& data);
 
 protected:
     virtual void AssignTo(TPersistent* dest) const;

@@ -286,8 +286,4 @@ void TStringAlignGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawSt
     TDrawGrid::DrawCell(col, row, rect, state);
 }
 
-void RegisterAlignGrid() {
-    (void)TStringAlignGrid::StaticClassInfo();
-}
-
 } // namespace vcl

@@ -99,6 +99,4 @@ private:
     std::map<int, std::unique_ptr<TStringList>> FColItems, FRowItems;
 };
 
-void RegisterAlignGrid();
-
 } // namespace vcl

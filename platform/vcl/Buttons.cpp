@@ -6,6 +6,8 @@
 #include "platform/rtl/ClassBuilder.h"
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 namespace vcl {
 
@@ -452,13 +454,45 @@ void TBitBtn::Click() {
     TButton::Click();
 }
 
-void RegisterButtons() {
-    static const bool done = [] {
-        (void)TSpeedButton::StaticClassInfo();
-        (void)TBitBtn::StaticClassInfo();
-        return true;
-    }();
-    (void)done;
+namespace {
+
+struct GlyphProviders {
+    std::mutex Lock;
+    std::unordered_map<const TClassInfo*, TGlyphButtonsProvider> ByClass;
+};
+
+GlyphProviders& GlyphRegistry() {
+    static auto* r = new GlyphProviders;
+    return *r;
+}
+
+[[maybe_unused]] const bool gGlyphButtons = [] {
+    RegisterGlyphButtons(
+        TSpeedButton::StaticClassInfo(),
+        [](TComponent& c) -> std::vector<TControl*> { return {static_cast<TSpeedButton*>(&c)}; });
+    RegisterGlyphButtons(TBitBtn::StaticClassInfo(), [](TComponent& c) -> std::vector<TControl*> {
+        return {static_cast<TBitBtn*>(&c)};
+    });
+    return true;
+}();
+
+} // namespace
+
+void RegisterGlyphButtons(const TClassInfo& cls, TGlyphButtonsProvider provider) {
+    GlyphProviders& r = GlyphRegistry();
+    std::lock_guard<std::mutex> g(r.Lock);
+    r.ByClass.emplace(&cls, std::move(provider));
+}
+
+std::vector<TControl*> GlyphButtonsOf(TComponent& component) {
+    TGlyphButtonsProvider provider;
+    {
+        GlyphProviders& r = GlyphRegistry();
+        std::lock_guard<std::mutex> g(r.Lock);
+        for (const TClassInfo* c = component.ClassInfo(); c && !provider; c = c->Parent)
+            if (auto it = r.ByClass.find(c); it != r.ByClass.end()) provider = it->second;
+    }
+    return provider ? provider(component) : std::vector<TControl*>{};
 }
 
 } // namespace vcl

@@ -5,7 +5,9 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace vcl {
 
@@ -151,6 +153,13 @@ private:
     int FSpacing = 4, FMargin = -1;
 };
 
-void RegisterButtons();
+// The buttons with glyphs a component holds (itself, or the lookup button of an edit), for
+// code that treats every glyph button of a form alike. A component is answered by the
+// provider registered for the nearest class of its chain; of two providers for one class the
+// first registered stands. Speed buttons and bit buttons answer themselves.
+using TGlyphButtonsProvider = std::function<std::vector<TControl*>(TComponent&)>;
+void RegisterGlyphButtons(const TClassInfo& cls, TGlyphButtonsProvider provider);
+// Empty when no class of the chain has a provider.
+std::vector<TControl*> GlyphButtonsOf(TComponent& component);
 
 } // namespace vcl

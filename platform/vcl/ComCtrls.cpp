@@ -1515,16 +1515,4 @@ void TStatusBar::Paint() {
     }
 }
 
-void RegisterComCtrls() {
-    static const bool done = [] {
-        for (const TClassInfo* c :
-             {&TListView::StaticClassInfo(), &TPageControl::StaticClassInfo(),
-              &TTabSheet::StaticClassInfo(), &TToolBar::StaticClassInfo(),
-              &TToolButton::StaticClassInfo(), &TStatusBar::StaticClassInfo()})
-            (void)c;
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace vcl

@@ -607,6 +607,4 @@ private:
     std::string FSimpleText;
 };
 
-void RegisterComCtrls();
-
 } // namespace vcl

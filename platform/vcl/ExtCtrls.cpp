@@ -501,15 +501,4 @@ void TTimer::Timer() {
     if (FEnabled && FInterval > 0) FOnTimer(this);
 }
 
-void RegisterExtCtrls() {
-    static const bool done = [] {
-        for (const TClassInfo* c :
-             {&TBevel::StaticClassInfo(), &TImage::StaticClassInfo(), &TSplitter::StaticClassInfo(),
-              &TRadioGroup::StaticClassInfo(), &TTimer::StaticClassInfo()})
-            (void)c;
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace vcl

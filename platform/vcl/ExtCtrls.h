@@ -167,6 +167,4 @@ private:
     int FInterval = 1000;
 };
 
-void RegisterExtCtrls();
-
 } // namespace vcl

@@ -70,7 +70,6 @@ TCustomForm::~TCustomForm() {
 
 void TCustomForm::AfterConstruction() {
     TWinControl::AfterConstruction();
-    RegisterStdCtrls();
     InitInheritedComponent(this);
     FCreated = true;
     FOnCreate(this);
@@ -193,7 +192,10 @@ int TCustomForm::ShowModal() {
     FModal = true;
     FModalResult = mrNone;
     Show();
-    if (Application().ModalDriver) Application().ModalDriver(*this);
+    if (Application().ModalDriver)
+        Application().ModalDriver(*this);
+    else
+        Interaction().DriveModal(*this);
     Application().ProcessMessages();
     if (FModalResult == mrNone) FModalResult = mrCancel; // nobody answered: the user's Escape
     CloseModal();

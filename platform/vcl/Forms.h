@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vcl/Controls.h"
+#include "platform/vcl/Interaction.h"
 
 #include <deque>
 #include <functional>
@@ -35,17 +36,6 @@ enum class TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop }
 
 using TCloseEvent = rtl::TEvent<TObject*, TCloseAction&>;
 using TCloseQueryEvent = rtl::TEvent<TObject*, bool&>;
-
-enum : int {
-    mrNone = 0,
-    mrOk = 1,
-    mrCancel = 2,
-    mrAbort = 3,
-    mrRetry = 4,
-    mrIgnore = 5,
-    mrYes = 6,
-    mrNo = 7
-};
 
 class TCustomForm : public TWinControl {
     RTL_DECLARE_CLASS(TCustomForm, TWinControl)
@@ -143,6 +133,8 @@ public:
     void ProcessMessages();
     size_t PendingMessages() const { return FQueue.size(); }
     // Acts in a modal run of a form that has no view: sets the modal result or closes it.
+    // Acts for the user in a modal run of a form without a view; unset, the interaction
+    // service does.
     std::function<void(TCustomForm&)> ModalDriver;
     bool ShowHint = true;
     int HintPause = 500;

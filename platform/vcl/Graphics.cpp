@@ -1831,3 +1831,45 @@ void TImageList::GetBitmap(int index, TBitmap& bitmap) const {
 }
 
 } // namespace vcl
+
+namespace vcl {
+
+namespace {
+
+// The bitmap of a resource's binary data: its size in four bytes, then the BMP file.
+void ReadBitmapData(TBitmap& bitmap, const std::vector<uint8_t>& b, size_t pos) {
+    if (b.size() < pos + 4) throw EInvalidGraphic("bitmap data is cut short");
+    const uint32_t size = uint32_t(b[pos]) | uint32_t(b[pos + 1]) << 8 |
+                          uint32_t(b[pos + 2]) << 16 | uint32_t(b[pos + 3]) << 24;
+    pos += 4;
+    if (size > b.size() - pos) throw EInvalidGraphic("bitmap data is cut short");
+    if (size == 0) {
+        bitmap.SetSize(0, 0);
+        return;
+    }
+    QImage image;
+    if (!image.loadFromData(b.data() + pos, int(size), "BMP"))
+        throw EInvalidGraphic("bitmap data is not valid");
+    bitmap.SetImage(image);
+}
+
+} // namespace
+
+bool TBitmap::ReadBinaryProperty(std::string_view name, const std::vector<uint8_t>& data) {
+    if (!rtl::SameText(name, "Data")) return false;
+    ReadBitmapData(*this, data, 0);
+    return true;
+}
+
+bool TPicture::ReadBinaryProperty(std::string_view name, const std::vector<uint8_t>& data) {
+    if (!rtl::SameText(name, "Data")) return false;
+    const size_t n = data.empty() ? 0 : data[0];
+    const std::string cls(data.begin() + std::min<size_t>(1, data.size()),
+                          data.begin() + std::min<size_t>(1 + n, data.size()));
+    if (!rtl::SameText(cls, "TBitmap"))
+        throw EInvalidGraphic("graphic class '" + cls + "' is not supported");
+    ReadBitmapData(*Bitmap(), data, 1 + n);
+    return true;
+}
+
+} // namespace vcl

@@ -409,6 +409,8 @@ public:
     TBitmap(const TBitmap&) = delete;
     TBitmap& operator=(const TBitmap&) = delete;
     void Assign(const TPersistent* source) override;
+    // "Data": the size in four bytes (little-endian), then the BMP file, as Delphi stores it.
+    bool ReadBinaryProperty(std::string_view name, const std::vector<uint8_t>& data) override;
 
     int GetWidth() const override;
     int GetHeight() const override;
@@ -493,6 +495,8 @@ public:
     TPicture();
     ~TPicture() override;
     void Assign(const TPersistent* source) override;
+    // "Data": the graphic's class name (a length byte first), then the graphic's own data.
+    bool ReadBinaryProperty(std::string_view name, const std::vector<uint8_t>& data) override;
     TBitmap* Bitmap(); // made on first use
     TGraphic* Graphic() const { return FBitmap.get(); }
     int Width() const { return FBitmap ? FBitmap->GetWidth() : 0; }

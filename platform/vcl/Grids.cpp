@@ -727,13 +727,4 @@ void TStringGrid::SetEditText(int col, int row, const std::string& value) {
     TDrawGrid::SetEditText(col, row, value);
 }
 
-void RegisterGrids() {
-    static const bool done = [] {
-        (void)TDrawGrid::StaticClassInfo();
-        (void)TStringGrid::StaticClassInfo();
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace vcl

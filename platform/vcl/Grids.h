@@ -241,6 +241,4 @@ private:
     std::map<int, std::unique_ptr<TStringGridStrings>> FCols, FRows;
 };
 
-void RegisterGrids();
-
 } // namespace vcl

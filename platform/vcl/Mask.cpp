@@ -208,12 +208,4 @@ void TCustomMaskEdit::DoExit() {
     TCustomEdit::DoExit();
 }
 
-void RegisterMask() {
-    static const bool done = [] {
-        (void)TMaskEdit::StaticClassInfo();
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace vcl

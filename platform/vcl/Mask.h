@@ -59,6 +59,4 @@ public:
     using TCustomMaskEdit::TCustomMaskEdit;
 };
 
-void RegisterMask();
-
 } // namespace vcl

@@ -383,14 +383,4 @@ bool ShowControlPopup(TControl& control, int screenX, int screenY) {
     return false;
 }
 
-void RegisterMenus() {
-    static const bool done = [] {
-        for (const TClassInfo* c : {&TMenuItem::StaticClassInfo(), &TMainMenu::StaticClassInfo(),
-                                    &TPopupMenu::StaticClassInfo()})
-            (void)c;
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace vcl

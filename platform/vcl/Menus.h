@@ -158,6 +158,4 @@ private:
 // one opened.
 bool ShowControlPopup(TControl& control, int screenX, int screenY);
 
-void RegisterMenus();
-
 } // namespace vcl

@@ -78,12 +78,4 @@ void TSpinEdit::KeyPress(char32_t& key) {
     if (key != 0) TCustomEdit::KeyPress(key);
 }
 
-void RegisterSpin() {
-    static const bool done = [] {
-        (void)TSpinEdit::StaticClassInfo();
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace vcl

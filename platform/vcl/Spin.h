@@ -35,6 +35,4 @@ private:
     bool FEditorEnabled = true;
 };
 
-void RegisterSpin();
-
 } // namespace vcl

@@ -739,17 +739,4 @@ void TCustomListBox::Loaded() {
     SetItemIndex(index);
 }
 
-void RegisterStdCtrls() {
-    static const bool done = [] {
-        for (const TClassInfo* c : {&TLabel::StaticClassInfo(), &TEdit::StaticClassInfo(),
-                                    &TButton::StaticClassInfo(), &TCheckBox::StaticClassInfo(),
-                                    &TPanel::StaticClassInfo(), &TGroupBox::StaticClassInfo(),
-                                    &TMemo::StaticClassInfo(), &TRadioButton::StaticClassInfo(),
-                                    &TComboBox::StaticClassInfo(), &TListBox::StaticClassInfo()})
-            (void)c;
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace vcl

@@ -340,8 +340,4 @@ public:
     using TCustomListBox::TCustomListBox;
 };
 
-// Makes sure the standard control classes are registered for creation by name (a static
-// library drops objects nothing refers to, and with them their registration).
-void RegisterStdCtrls();
-
 } // namespace vcl

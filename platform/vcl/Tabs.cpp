@@ -170,12 +170,4 @@ void TTabSet::Paint() {
     if (FTabIndex >= 0) drawTab(FTabIndex);
 }
 
-void RegisterTabs() {
-    static const bool done = [] {
-        (void)TTabSet::StaticClassInfo();
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace vcl

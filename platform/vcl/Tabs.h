@@ -62,6 +62,4 @@ private:
     int FStartMargin = 5, FTabHeight = 20;
 };
 
-void RegisterTabs();
-
 } // namespace vcl

@@ -569,12 +569,4 @@ void TCustomTreeView::KeyDown(uint16_t& key, TShiftState shift) {
     key = 0;
 }
 
-void RegisterTreeView() {
-    static const bool done = [] {
-        (void)TTreeView::StaticClassInfo();
-        return true;
-    }();
-    (void)done;
-}
-
 } // namespace vcl

@@ -226,6 +226,4 @@ public:
     using TCustomTreeView::TCustomTreeView;
 };
 
-void RegisterTreeView();
-
 } // namespace vcl

@@ -46,8 +46,15 @@ void TKtBtnDBCombo::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component == FButton) FButton = nullptr;
 }
 
-void RegisterRvPkgEx() {
-    (void)TKtBtnDBCombo::StaticClassInfo();
-}
+namespace {
+// The base form gives the lookup button's single image its disabled one.
+[[maybe_unused]] const bool gGlyphButtons = [] {
+    RegisterGlyphButtons(TKtBtnDBCombo::StaticClassInfo(),
+                         [](TComponent& c) -> std::vector<TControl*> {
+                             return {static_cast<TKtBtnDBCombo&>(c).Button()};
+                         });
+    return true;
+}();
+} // namespace
 
 } // namespace rvpkgex

@@ -33,7 +33,4 @@ private:
     std::string FDataField;
 };
 
-// References the package's classes so that reading a form can make them.
-void RegisterRvPkgEx();
-
 } // namespace rvpkgex

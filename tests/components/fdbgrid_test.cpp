@@ -322,7 +322,6 @@ TEST_F(FDBGridTest, TheEmptyRowsKeepClearOfTheScrollBarBand) {
 }
 
 TEST_F(FDBGridTest, ReadFromAFormResource) {
-    RegisterComponentClasses();
     ReadFormResource(Form, R"(object Form: TForm
   object gd07: TFDBGrid
     GrawGridInBlank = False

@@ -414,7 +414,6 @@ TEST_F(DataSetTest, EmptyDataSetAndReopenAfterCreate) {
 }
 
 TEST_F(DataSetTest, PersistentFieldsComeFromTheOwnerAndSetPropertiesByName) {
-    db::RegisterDB();
     auto* cds = vcl::Create<db::TClientDataSet>(Owner.C);
     cds->SetName("ClientDataSet1");
     const rtl::TClassInfo* cls = rtl::GetClass("TStringField");

@@ -174,7 +174,6 @@ TEST_F(NavigatorTest, HintsButtonsAndClicksByMouse) {
 }
 
 TEST_F(NavigatorTest, RegisteredWithItsPublishedProperties) {
-    db::RegisterDB();
     ASSERT_NE(rtl::GetClass("TDBNavigator"), nullptr);
     EXPECT_NE(rtl::GetPropInfo(Nav, "VisibleButtons"), nullptr);
     EXPECT_EQ(rtl::GetPropInfo(Nav, "OnClick")->PropType->Name, "ENavClick");

@@ -65,8 +65,6 @@ end
 
 struct GridTest : ::testing::Test {
     GridTest() {
-        RegisterDB();
-        RegisterwwControls();
         ReadFormResource(Form, kForm, "frmGrid.dfm");
         Grid = static_cast<TwwDBGrid*>(Form->FindComponent("gd07"));
         Combo = static_cast<TwwDBComboBox*>(Form->FindComponent("cboMQ003G"));

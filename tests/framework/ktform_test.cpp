@@ -13,9 +13,7 @@
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/StdCtrls.h"
 
-#ifdef ORVANE_HAVE_RVPKGEX
 #include "suite/rvpkgex/KtBtnDBCombo.h"
-#endif
 
 #include <gtest/gtest.h>
 
@@ -215,15 +213,17 @@ int LateSpeedButtonCalls = 0;
 
 TEST(KTForm, SingleImageButtonsGetTheirDisabledImageAtCreation) {
     static const bool registered = [] {
-        RegisterGlyphButtons("TProbePanel", [](TComponent& c) -> std::vector<TControl*> {
-            auto& p = static_cast<TProbePanel&>(c);
-            return {p.Buttons[0], p.Buttons[1], p.Buttons[2]};
-        });
-        // Speed buttons are matched by the rule before: this one is never asked.
-        RegisterGlyphButtons("TSpeedButton", [](TComponent&) -> std::vector<TControl*> {
-            ++LateSpeedButtonCalls;
-            return {};
-        });
+        RegisterGlyphButtons(TProbePanel::StaticClassInfo(),
+                             [](TComponent& c) -> std::vector<TControl*> {
+                                 auto& p = static_cast<TProbePanel&>(c);
+                                 return {p.Buttons[0], p.Buttons[1], p.Buttons[2]};
+                             });
+        // Speed buttons have their provider already: this one is never asked.
+        RegisterGlyphButtons(TSpeedButton::StaticClassInfo(),
+                             [](TComponent&) -> std::vector<TControl*> {
+                                 ++LateSpeedButtonCalls;
+                                 return {};
+                             });
         return true;
     }();
     (void)registered;
@@ -235,9 +235,7 @@ TEST(KTForm, SingleImageButtonsGetTheirDisabledImageAtCreation) {
         GiveGlyph(Add<TBitBtn>(&f, "bbTwo"), 2);
         Add<TSpeedButton>(&f, "sbEmpty");
         GiveGlyph(Add<components::TKtBtnDBEdit>(&f, "edCustomer")->F2Button(), 1);
-#ifdef ORVANE_HAVE_RVPKGEX
         GiveGlyph(Add<rvpkgex::TKtBtnDBCombo>(&f, "cboLookup")->Button(), 1);
-#endif
         auto* panel = Add<TProbePanel>(&f, "spSelect");
         for (TSpeedButton* b : panel->Buttons)
             GiveGlyph(b, 1);
@@ -258,11 +256,9 @@ TEST(KTForm, SingleImageButtonsGetTheirDisabledImageAtCreation) {
     auto* edit = static_cast<components::TKtBtnDBEdit*>(find("edCustomer"));
     EXPECT_EQ(edit->F2Button()->NumGlyphs(), 2);
     EXPECT_TRUE(NormalThenDisabled(edit->F2Button()->Glyph()));
-#ifdef ORVANE_HAVE_RVPKGEX
     auto* combo = static_cast<rvpkgex::TKtBtnDBCombo*>(find("cboLookup"));
     EXPECT_EQ(combo->Button()->NumGlyphs(), 2);
     EXPECT_TRUE(NormalThenDisabled(combo->Button()->Glyph()));
-#endif
     for (TSpeedButton* b : static_cast<TProbePanel*>(find("spSelect"))->Buttons) {
         EXPECT_EQ(b->NumGlyphs(), 2);
         EXPECT_TRUE(NormalThenDisabled(b->Glyph()));

@@ -38,7 +38,6 @@ struct QtEnvironment : ::testing::Environment {
         static char* argv[] = {arg0, nullptr};
         new QApplication(argc, argv);
         qt::InstallQtViews();
-        RegisterComponentClasses();
         RegisterGalleryResources();
     }
 };

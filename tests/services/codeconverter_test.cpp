@@ -329,10 +329,12 @@ TEST(CodeConverter, ClassesAddTheirOwnConversion) {
     ConverterEnv env("950", "950");
     SampleForm f;
     auto* cv = vcl::Create<TCodeConverter>(f.Form);
-    RegisterClassTextConverter(
-        "TCustomMemo", false, [](const TCodeConverter&, vcl::TComponent& c, uint8_t mode) {
-            if (c.InheritsFrom(vcl::TCustomMemo::StaticClassInfo()) && mode == 2) ++MemoConversions;
-        });
+    RegisterClassTextConverter(vcl::TCustomMemo::StaticClassInfo(), false,
+                               [](const TCodeConverter&, vcl::TComponent& c, uint8_t mode) {
+                                   if (c.InheritsFrom(vcl::TCustomMemo::StaticClassInfo()) &&
+                                       mode == 2)
+                                       ++MemoConversions;
+                               });
     MemoConversions = 0;
     cv->ConvertForm(f.Form, false);
     EXPECT_EQ(MemoConversions, 1);

@@ -12,7 +12,6 @@ using namespace vcl;
 namespace {
 
 struct FormFixture : ::testing::Test {
-    FormFixture() { RegisterStdCtrls(); }
     ~FormFixture() override { delete Form; }
     TForm* Form = new TForm(nullptr);
 };

@@ -60,7 +60,6 @@ struct Recorder : TObject {
 // Src at (10,10); A (accepts) at (100,10) and B (refuses) at (250,10), each 100 x 100.
 struct DragTest : ::testing::Test {
     DragTest() {
-        RegisterStdCtrls();
         Form->SetBounds(0, 0, 400, 300);
         Src = Panel("Src", 10, 50);
         A = Panel("A", 100, 100);

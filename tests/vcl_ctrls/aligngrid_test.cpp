@@ -16,7 +16,6 @@ namespace {
 
 struct AlignGridTest : ::testing::Test {
     AlignGridTest() {
-        RegisterAlignGrid();
         ReadFormResource(Form, R"(object Form1: TForm
   object sg: TStringAlignGrid
     ColCount = 3

@@ -1,6 +1,5 @@
 // Text is measured and drawn with Qt's fonts, which need a GUI application (offscreen here);
 // the view tests need widgets, so it is a QApplication.
-#include "platform/vcl/CommonCtrls.h"
 
 #include <QApplication>
 
@@ -18,7 +17,6 @@ public:
         static char* argv[] = {name, nullptr};
         if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         if (!QCoreApplication::instance()) FApp = std::make_unique<QApplication>(argc, argv);
-        vcl::RegisterCommonCtrls();
     }
     void TearDown() override { FApp.reset(); }
 

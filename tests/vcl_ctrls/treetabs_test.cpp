@@ -1,5 +1,4 @@
 // Tree views and tab sets: the model headless, then both shown offscreen through their views.
-#include "platform/vcl/CommonCtrls.h"
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Tabs.h"
@@ -253,7 +252,6 @@ TEST(TabSet, TheTabIndexStaysOnATabAndOnChangeMayRefuse) {
 }
 
 TEST(TreeTabsResources, ReadWithTheTabIndexBeforeTheTabs) {
-    RegisterCommonCtrls();
     TForm form(nullptr);
     // The index may come before the tabs.
     ReadFormResource(&form, R"(object F: TForm

@@ -252,7 +252,6 @@ protected:
 } // namespace
 
 void RegisterStdViews() {
-    RegisterStdCtrls();
     RegisterView<TWinControl, TContainerView>();
     RegisterSelfDrawnViewFactory([](TControl& c) -> TControlView* { return new TPaintView(c); });
     RegisterView<TCustomForm, TFormView>();

@@ -1,0 +1,52 @@
+# orvane_library(<name> <source>...)
+# A static library linked as a whole archive into every program that uses it: classes, views,
+# bitmap and form resources register themselves from static initialisers, so no object may be
+# dropped for having no caller. Programs link <name>; the archive itself is <name>_archive
+# (dependencies, compile options and precompiled headers go there).
+function(orvane_library name)
+  add_library(${name}_archive STATIC ${ARGN})
+  set_target_properties(${name}_archive PROPERTIES OUTPUT_NAME ${name})
+  add_library(${name} INTERFACE)
+  target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_archive>")
+endfunction()
+
+# orvane_forbid_qt(<target>...)
+# Fails the configuration when a target links Qt, directly or through any library it uses:
+# programs without a window (the demo installer, the servers, the job library) and the core
+# libraries stay free of Qt. Call it once every target is defined.
+function(orvane_forbid_qt)
+  foreach(target ${ARGN})
+    set(seen)
+    set(queue ${target})
+    while(queue)
+      list(POP_FRONT queue item)
+      # Unwrap $<LINK_LIBRARY:WHOLE_ARCHIVE,x> and $<LINK_ONLY:x>.
+      string(REGEX REPLACE "^\\$<LINK_LIBRARY:[A-Z_]+,(.+)>$" "\\1" item "${item}")
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.+)>$" "\\1" item "${item}")
+      if(item IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen ${item})
+      if(item MATCHES "^Qt[0-9]*::" OR item MATCHES "(^|/)libQt[0-9]")
+        message(FATAL_ERROR "${target} must not link Qt, but links ${item} (through: ${seen})")
+      endif()
+      if(TARGET ${item})
+        get_target_property(aliased ${item} ALIASED_TARGET)
+        if(aliased)
+          list(APPEND queue ${aliased})
+        endif()
+        get_target_property(type ${item} TYPE)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+          get_target_property(libs ${item} LINK_LIBRARIES)
+          if(libs)
+            list(APPEND queue ${libs})
+          endif()
+        endif()
+        get_target_property(ilibs ${item} INTERFACE_LINK_LIBRARIES)
+        if(ilibs)
+          list(APPEND queue ${ilibs})
+        endif()
+      endif()
+    endwhile()
+  endforeach()
+endfunction()

@@ -1,0 +1,135 @@
+#include "platform/vcl/Interaction.h"
+
+#include <cstdio>
+
+namespace vcl {
+
+namespace {
+
+struct ButtonInfo {
+    TMsgDlgBtn Button;
+    const char* Name;
+    const char* Caption;
+    int Result;
+};
+
+const ButtonInfo Buttons[] = {
+    {TMsgDlgBtn::mbYes, "Yes", "&Yes", mrYes},
+    {TMsgDlgBtn::mbNo, "No", "&No", mrNo},
+    {TMsgDlgBtn::mbOK, "OK", "OK", mrOk},
+    {TMsgDlgBtn::mbCancel, "Cancel", "Cancel", mrCancel},
+    {TMsgDlgBtn::mbAbort, "Abort", "&Abort", mrAbort},
+    {TMsgDlgBtn::mbRetry, "Retry", "&Retry", mrRetry},
+    {TMsgDlgBtn::mbIgnore, "Ignore", "&Ignore", mrIgnore},
+    {TMsgDlgBtn::mbAll, "All", "&All", mrAll},
+    {TMsgDlgBtn::mbNoToAll, "NoToAll", "N&o to All", mrNoToAll},
+    {TMsgDlgBtn::mbYesToAll, "YesToAll", "Yes to &All", mrYesToAll},
+    {TMsgDlgBtn::mbHelp, "Help", "&Help", mrNone},
+};
+
+} // namespace
+
+const char* MessageDlgTitle(TMsgDlgType t) {
+    switch (t) {
+    case TMsgDlgType::mtWarning:
+        return "Warning";
+    case TMsgDlgType::mtError:
+        return "Error";
+    case TMsgDlgType::mtInformation:
+        return "Information";
+    case TMsgDlgType::mtConfirmation:
+        return "Confirm";
+    default:
+        return "";
+    }
+}
+
+namespace {
+
+// Headless: the dialog is written to the standard error and the default button taken.
+class THeadlessInteraction : public IInteraction {
+public:
+    int ShowDialog(const TDialogRequest& r) override {
+        std::fprintf(stderr, "[dialog] %s: %s -> %d\n", r.Caption.c_str(), r.Text.c_str(),
+                     r.DefaultResult);
+        return r.DefaultResult;
+    }
+    void DriveModal(TCustomForm&) override {}
+    void ShowException(const std::exception& e) override {
+        std::fprintf(stderr, "[error] %s\n", e.what());
+    }
+};
+
+std::unique_ptr<IInteraction>& Current() {
+    static auto* slot = new std::unique_ptr<IInteraction>(new THeadlessInteraction);
+    return *slot;
+}
+
+} // namespace
+
+void SetInteraction(std::unique_ptr<IInteraction> interaction) {
+    Current() = interaction ? std::move(interaction) : std::make_unique<THeadlessInteraction>();
+}
+
+IInteraction& Interaction() {
+    return *Current();
+}
+
+int TScriptedResponder::ShowDialog(const TDialogRequest& request) {
+    Dialogs.push_back(request);
+    for (const Rule& r : Rules)
+        if (request.Text.find(r.TextContains) != std::string::npos) return r.Answer;
+    return request.DefaultResult;
+}
+
+void TScriptedResponder::DriveModal(TCustomForm& form) {
+    if (Modal) Modal(form);
+}
+
+void TScriptedResponder::ShowException(const std::exception& error) {
+    Errors.push_back(error.what());
+}
+
+std::vector<TMsgDlgButtonSpec> MessageDlgButtons(TMsgDlgButtons buttons) {
+    const TMsgDlgBtn def = buttons.Contains(TMsgDlgBtn::mbOK)    ? TMsgDlgBtn::mbOK
+                           : buttons.Contains(TMsgDlgBtn::mbYes) ? TMsgDlgBtn::mbYes
+                                                                 : TMsgDlgBtn::mbHelp;
+    const TMsgDlgBtn cancel = buttons.Contains(TMsgDlgBtn::mbCancel) ? TMsgDlgBtn::mbCancel
+                              : buttons.Contains(TMsgDlgBtn::mbNo)   ? TMsgDlgBtn::mbNo
+                                                                     : TMsgDlgBtn::mbOK;
+    std::vector<TMsgDlgButtonSpec> specs;
+    for (const ButtonInfo& info : Buttons) {
+        if (!buttons.Contains(info.Button)) continue;
+        TMsgDlgButtonSpec s;
+        s.Button = TDialogButton{info.Name, info.Caption, info.Result};
+        // Without OK or Yes the first button is the default.
+        s.Default = info.Button == def || (def == TMsgDlgBtn::mbHelp && specs.empty());
+        s.Cancel = info.Button == cancel;
+        specs.push_back(std::move(s));
+    }
+    return specs;
+}
+
+TDialogRequest MessageDlgRequest(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons) {
+    TDialogRequest r;
+    r.Caption = MessageDlgTitle(type);
+    r.Text = msg;
+    r.Type = type;
+    for (const TMsgDlgButtonSpec& s : MessageDlgButtons(buttons)) {
+        r.Buttons.push_back(s.Button);
+        if (s.Default) r.DefaultResult = s.Button.ModalResult;
+        if (s.Cancel) r.CancelResult = s.Button.ModalResult;
+    }
+    if (r.DefaultResult == 0 && !r.Buttons.empty()) r.DefaultResult = r.Buttons.front().ModalResult;
+    return r;
+}
+
+int MessageDlg(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+    return Interaction().ShowDialog(MessageDlgRequest(msg, type, buttons));
+}
+
+void ShowMessage(const std::string& msg) {
+    MessageDlg(msg, TMsgDlgType::mtCustom, {TMsgDlgBtn::mbOK});
+}
+
+} // namespace vcl

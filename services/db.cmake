@@ -1,1 +1,0 @@
-target_link_libraries(services PUBLIC platform_db)

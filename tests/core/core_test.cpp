@@ -1,0 +1,86 @@
+// The Qt-free core at work in a program without a window: a data module read from its form
+// resource (datasets, fields, a data source), and proof that no Qt library comes with it.
+#include "platform/db/DBClient.h"
+#include "platform/rtl/ClassBuilder.h"
+#include "platform/vcl/FormReader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+class TdmCoreProbe : public vcl::TComponent {
+    RTL_DECLARE_CLASS(TdmCoreProbe, vcl::TComponent)
+public:
+    using vcl::TComponent::TComponent;
+    db::TClientDataSet* cdsJobs = nullptr;
+    db::TDataSource* dsJobs = nullptr;
+};
+
+RTL_BEGIN_CLASS(TdmCoreProbe, vcl::TComponent)
+c.Field("cdsJobs", &TdmCoreProbe::cdsJobs);
+c.Field("dsJobs", &TdmCoreProbe::dsJobs);
+RTL_END_CLASS
+
+constexpr const char* kModule = R"(object dmCoreProbe: TdmCoreProbe
+  object cdsJobs: TClientDataSet
+    object cdsJobsJOBNO: TStringField
+      FieldName = 'JOBNO'
+      Size = 14
+    end
+    object cdsJobsAMOUNT: TFloatField
+      FieldName = 'AMOUNT'
+      DisplayFormat = '#,##0.00'
+    end
+  end
+  object dsJobs: TDataSource
+    DataSet = cdsJobs
+  end
+end
+)";
+
+TEST(Core, DataModuleReadsItsResourceWithoutAnyWindow) {
+    auto* dm = vcl::Create<TdmCoreProbe>(nullptr);
+    vcl::ReadFormResource(dm, kModule, "TdmCoreProbe.dfm");
+    ASSERT_NE(dm->cdsJobs, nullptr);
+    ASSERT_NE(dm->dsJobs, nullptr);
+    EXPECT_EQ(dm->dsJobs->DataSet(), dm->cdsJobs);
+    dm->cdsJobs->CreateDataSet();
+    dm->cdsJobs->Append();
+    dm->cdsJobs->FieldByName("JOBNO")->SetAsString("20261212000001");
+    dm->cdsJobs->FieldByName("AMOUNT")->SetAsFloat(1234.5);
+    dm->cdsJobs->Post();
+    EXPECT_EQ(dm->cdsJobs->FieldByName("AMOUNT")->DisplayText(), "1,234.50");
+    dm->Free();
+}
+
+// The shared libraries a program loads, as the dynamic loader resolves them.
+std::string LoadedLibraries(const std::string& program) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("ldd '" + program + "' 2>&1").c_str(), "r"),
+                                            pclose);
+    if (!p) return out;
+    std::array<char, 512> buf{};
+    while (fgets(buf.data(), int(buf.size()), p.get()))
+        out += buf.data();
+    return out;
+}
+
+TEST(Core, ProgramsWithoutWindowsLoadNoQt) {
+    for (const char* program : {ORVANE_DEMO, TEST_CORE}) {
+        const std::string libs = LoadedLibraries(program);
+        ASSERT_NE(libs.find("libc.so"), std::string::npos) << program << ":\n" << libs;
+        EXPECT_EQ(libs.find("libQt"), std::string::npos) << program << " loads Qt:\n" << libs;
+    }
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        EXPECT_EQ(line.find("libQt"), std::string::npos) << line;
+}
+
+} // namespace

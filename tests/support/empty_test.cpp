@@ -1,1 +1,0 @@
-// Stands in for a test folder that has no tests yet.
