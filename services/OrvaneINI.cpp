@@ -89,13 +89,22 @@ bool TOrvaneIniBase::Locate(const char* pathValue, const char* profileName,
                             std::string& installPath) {
     win::TRegistry reg;
     reg.RootKey = win::HKEY::HKEY_LOCAL_MACHINE;
+    const std::string where = "HKEY_LOCAL_MACHINE\\" + std::string(OrvaneKey);
     if (!reg.OpenKeyReadOnly(OrvaneKey)) {
         ErrorCode = "E;000015";
+        const std::string loadError = win::RegistryLoadError();
+        Problem = !loadError.empty()
+                      ? "registry file " + loadError
+                      : "registry key " + where + " not found in " + win::RegistryFileName();
         return false;
     }
     installPath = reg.ReadString(pathValue);
     ProfileType = reg.ReadString("ProfileType");
-    if (installPath.empty()) return false;
+    if (installPath.empty()) {
+        Problem = std::string(pathValue) + " is not set under " + where + " in " +
+                  win::RegistryFileName();
+        return false;
+    }
     installPath = win::IncludeTrailingPathDelimiter(installPath);
     if (!ProfileType.empty() && ProfileType != "0") {
         UserName = win::GetUserName();
@@ -109,6 +118,10 @@ bool TOrvaneIniBase::Locate(const char* pathValue, const char* profileName,
         IniFileName = installPath + profileName;
     }
     return true;
+}
+
+void TOrvaneIniBase::NoteProfile(const win::TIniFile& ini) {
+    if (!ini.Loaded()) Problem = ini.FileName() + ": " + ini.LoadError() + "; defaults used";
 }
 
 void TOrvaneIniBase::ResolveWorkDLLPaths(const std::string& installPath,
@@ -132,6 +145,7 @@ TOrvaneIniC::TOrvaneIniC() {
 bool TOrvaneIniC::Read() {
     if (!Locate("ClientPath", "OrvaneC.ini", ClientPath)) return false;
     win::TIniFile ini(IniFileName);
+    NoteProfile(ini);
     UICodePage = ini.ReadString("CodePage", "UICodePage", UICodePage);
     DBCodePage = ini.ReadString("CodePage", "DBCodePage", DBCodePage);
     SupportCallBack = IniBool(ini, "Server Information", "SupportCallBack", "0");
@@ -149,6 +163,7 @@ bool TOrvaneIniC::Read() {
     if (!names.empty() && names.back() == ';') names.pop_back();
     if (names.empty()) {
         ErrorCode = "E;000016";
+        Problem = IniFileName + ": [Server Information] ComputerName is empty";
         ComputeModes();
         return false;
     }
@@ -223,6 +238,7 @@ bool TOrvaneIniS::Read() {
         return false;
     }
     win::TIniFile ini(IniFileName);
+    NoteProfile(ini);
     UICodePage = ini.ReadString("CodePage", "UICodePage", UICodePage);
     DBCodePage = ini.ReadString("CodePage", "DBCodePage", DBCodePage);
     SupportCallBack = IniBool(ini, "DBPasswordCtrl", "SupportCallBack", "0");

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+namespace win {
+class TIniFile;
+}
+
 enum class TDesignType { dtClient, dtServer };
 
 // The marker stored for an empty password, and the answer for a stored text that is not hex.
@@ -37,6 +41,10 @@ struct TOrvaneIniBase {
     bool SupportCallBack = false;
     std::string IniFileName;
     std::string ErrorCode;
+    // For people: what went wrong or stood in for the configuration, naming the file and the
+    // reason ("/opt/orvane/OrvaneC.ini: No such file or directory; defaults used"). Empty when
+    // everything was read.
+    std::string Problem;
     rtl::TStringList WorkDLLPaths;
     std::string ProductVersion;
     // What the constructor answered: false when the key, the path or the server list is missing.
@@ -48,6 +56,8 @@ protected:
     // Registry and profile location; false when the reader stops there.
     bool Locate(const char* pathValue, const char* profileName, std::string& installPath);
     void ResolveWorkDLLPaths(const std::string& installPath, const char* defaultFolder);
+    // Notes a profile that could not be read: its defaults stand in.
+    void NoteProfile(const win::TIniFile& ini);
     bool FSucceeded = false;
 };
 

@@ -20,6 +20,7 @@ struct TIniFile::Data {
         std::unordered_map<std::string, size_t> First; // upper-case key -> first line with it
     };
     bool Loaded = false;
+    std::string LoadError;
     std::vector<Section> Sections;
     std::unordered_map<std::string, size_t> SectionIndex; // upper-case name -> first section
 
@@ -79,7 +80,7 @@ void TIniFile::Data::Parse(std::string_view text) {
 TIniFile::TIniFile(std::string fileName)
     : FFileName(std::move(fileName)), FData(std::make_unique<Data>()) {
     std::string bytes;
-    FData->Loaded = detail::ReadWholeFile(FFileName, bytes);
+    FData->Loaded = detail::ReadWholeFile(FFileName, bytes, &FData->LoadError);
     if (FData->Loaded) FData->Parse(detail::DecodeTextFile(bytes));
 }
 
@@ -99,6 +100,10 @@ TIniFile& TIniFile::operator=(TIniFile&&) noexcept = default;
 
 bool TIniFile::Loaded() const {
     return FData->Loaded;
+}
+
+const std::string& TIniFile::LoadError() const {
+    return FData->LoadError;
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key,

@@ -28,6 +28,9 @@ public:
     TIniFile& operator=(TIniFile&&) noexcept;
     const std::string& FileName() const { return FFileName; }
     bool Loaded() const; // the file existed and could be read
+    // Why the file was not read ("No such file or directory", "is not a regular file"); empty
+    // once loaded. Reads then answer their defaults, as the Windows profile functions do.
+    const std::string& LoadError() const;
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view def) const;

@@ -325,9 +325,9 @@ RegistryStore::~RegistryStore() = default;
 RegistryStore::RegistryStore(RegistryStore&&) noexcept = default;
 RegistryStore& RegistryStore::operator=(RegistryStore&&) noexcept = default;
 
-bool RegistryStore::LoadFromFile(const std::string& fileName) {
+bool RegistryStore::LoadFromFile(const std::string& fileName, std::string* error) {
     std::string bytes;
-    if (!detail::ReadWholeFile(fileName, bytes)) {
+    if (!detail::ReadWholeFile(fileName, bytes, error)) {
         FData = std::make_unique<Data>();
         return false;
     }
@@ -421,22 +421,42 @@ FileStamp StampOf(const std::string& path) {
 
 } // namespace
 
-const RegistryStore& Registry() {
-    static std::mutex lock;
-    static RegistryStore store;
-    static std::string loadedName;
-    static FileStamp loadedStamp;
-    static bool loaded = false;
-    std::lock_guard<std::mutex> guard(lock);
+namespace {
+
+struct LoadedRegistry {
+    std::mutex Lock;
+    RegistryStore Store;
+    std::string Name;
+    FileStamp Stamp;
+    bool Loaded = false;
+    std::string Error;
+};
+
+LoadedRegistry& Current() {
+    static auto* r = new LoadedRegistry;
+    std::lock_guard<std::mutex> guard(r->Lock);
     const std::string name = RegistryFileName();
     const FileStamp stamp = StampOf(name);
-    if (!loaded || name != loadedName || !(stamp == loadedStamp)) {
-        store.LoadFromFile(name);
-        loadedName = name;
-        loadedStamp = stamp;
-        loaded = true;
+    if (!r->Loaded || name != r->Name || !(stamp == r->Stamp)) {
+        std::string why;
+        r->Error = r->Store.LoadFromFile(name, &why) ? std::string() : name + ": " + why;
+        r->Name = name;
+        r->Stamp = stamp;
+        r->Loaded = true;
     }
-    return store;
+    return *r;
+}
+
+} // namespace
+
+const RegistryStore& Registry() {
+    return Current().Store;
+}
+
+std::string RegistryLoadError() {
+    LoadedRegistry& r = Current();
+    std::lock_guard<std::mutex> guard(r.Lock);
+    return r.Error;
 }
 
 // ---------------------------------------------------------------------------------------------

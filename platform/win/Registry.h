@@ -23,7 +23,8 @@ std::string RegistryFileName();
 // replaces the earlier one, as an import does.
 class RegistryStore {
 public:
-    bool LoadFromFile(const std::string& fileName); // false when missing or unreadable
+    // false when missing or unreadable (error, when given, says why); the store is then empty.
+    bool LoadFromFile(const std::string& fileName, std::string* error = nullptr);
     void LoadFromText(std::string_view text);
     bool KeyExists(HKEY root, std::string_view path) const;
     // false when the key or the value is missing
@@ -43,6 +44,8 @@ private:
 
 // The process's view of the registry file (reloaded when the file changes).
 const RegistryStore& Registry();
+// Why the registry file in force could not be read ("<file>: <reason>"); empty when it was.
+std::string RegistryLoadError();
 
 // Delphi's TRegistry in the read-only shape the system uses it. A path with a leading "\" starts
 // at the root key; any other is relative to the open key when one is open, as in the VCL.

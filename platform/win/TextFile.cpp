@@ -6,18 +6,28 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace win::detail {
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* error) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    // Non-blocking: opening a FIFO for reading would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail(std::strerror(errno));
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail(S_ISDIR(st.st_mode) ? "is a folder, not a file" : "is not a regular file");
+    }
     if (ok) {
         bytes.reserve(static_cast<size_t>(st.st_size));
         char buf[65536];
@@ -32,9 +42,14 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
             bytes.append(buf, static_cast<size_t>(n));
         }
     }
+    const int readErrno = errno;
     ::close(fd);
-    if (!ok) bytes.clear();
-    return ok;
+    if (!ok) {
+        bytes.clear();
+        return fail(std::strerror(readErrno));
+    }
+    if (error) error->clear();
+    return true;
 }
 
 std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian) {

@@ -7,16 +7,66 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <vector>
 
 namespace demo {
 
 namespace {
 
+// The file an installation of ours carries in its root; a folder without it is not ours.
+constexpr const char* kMarker = ".orvane-demo";
+
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (f) f << text;
     if (!f) throw rtl::EInOutError("Cannot write " + path + ": " + std::strerror(errno), errno);
+}
+
+// Writes a file of the installation; a copy that differs from what it would write (edited by
+// hand, say) is kept as <file>.bak and reported, never silently lost.
+void WriteOwnFile(const std::string& path, const std::string& text,
+                  std::vector<std::string>& replaced) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string old((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+        if (old == text) return;
+        std::filesystem::rename(path, path + ".bak", ec);
+        if (ec)
+            throw rtl::EInOutError("Cannot keep " + path + " as " + path + ".bak: " + ec.message(),
+                                   ec.value());
+        replaced.push_back(path);
+    }
+    WriteText(path, text);
+}
+
+// Refuses folders an installation must not be laid into: none given, the root, a file, or a
+// folder holding anything but an installation of ours.
+void CheckTarget(const std::string& folder, const std::string& root) {
+    if (rtl::Trim(folder).empty())
+        throw rtl::EInOutError("No installation folder given (the path is empty)", EINVAL);
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path abs = fs::weakly_canonical(fs::absolute(root, ec), ec);
+    if (abs == abs.root_path())
+        throw rtl::EInOutError("Refusing to lay an installation into the root folder " + root,
+                               EINVAL);
+    std::string bare = root;
+    while (bare.size() > 1 && bare.back() == '/')
+        bare.pop_back();
+    const fs::file_status st = fs::status(bare, ec);
+    if (!fs::exists(st)) return;
+    if (!fs::is_directory(st))
+        throw rtl::EInOutError(root + " exists and is not a folder", ENOTDIR);
+    if (fs::exists(fs::path(root) / kMarker)) return;
+    if (fs::directory_iterator(root, ec) != fs::directory_iterator())
+        throw rtl::EInOutError(root + " is not empty and holds no demo installation; give an "
+                                      "empty or a new folder",
+                               ENOTEMPTY);
 }
 
 // Profiles are Windows text files: CR LF line ends.
@@ -157,6 +207,7 @@ std::string DemoRegistryText(const std::string& root, const TDemoOptions& o) {
 TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions& o) {
     TDemoLayout l;
     l.Root = win::IncludeTrailingPathDelimiter(win::NativePath(folder));
+    CheckTarget(folder, l.Root);
     for (const char* sub : {"", "C_PKG", "S_PKG", "MultiLanguage/CHS", "MultiLanguage/CHT",
                             "MultiLanguage/ENG", "Log", "Data"}) {
         std::string dir = l.Root + sub;
@@ -173,9 +224,10 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
     l.RegistryFile = l.Root + "registry.reg";
     l.ClientIni = profileDir + "OrvaneC.ini";
     l.ServerIni = profileDir + "OrvaneS.ini";
-    WriteText(l.RegistryFile, Crlf(DemoRegistryText(l.Root, o)));
-    WriteText(l.ClientIni, Crlf(ClientProfile(o)));
-    WriteText(l.ServerIni, Crlf(ServerProfile(l.Root, o)));
+    WriteText(l.Root + kMarker, "An installation laid out by orvane-demo.\n");
+    WriteOwnFile(l.RegistryFile, Crlf(DemoRegistryText(l.Root, o)), l.Replaced);
+    WriteOwnFile(l.ClientIni, Crlf(ClientProfile(o)), l.Replaced);
+    WriteOwnFile(l.ServerIni, Crlf(ServerProfile(l.Root, o)), l.Replaced);
     return l;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace demo {
 
@@ -21,10 +22,13 @@ struct TDemoLayout {
     std::string RegistryFile; // point ORVANE_REGISTRY at it
     std::string ClientIni;
     std::string ServerIni;
+    // Files of an earlier installation that differed and were replaced (kept as <file>.bak).
+    std::vector<std::string> Replaced;
 };
 
-// Creates (or refreshes) an installation in folder; throws rtl::EInOutError naming the file
-// that could not be written.
+// Creates an installation in folder, or refreshes one laid out there before. Refuses (with
+// rtl::EInOutError) an empty path, the root folder, a file, and a folder that holds anything
+// but an installation of ours; throws rtl::EInOutError naming a file that could not be written.
 TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions& options = {});
 
 // The registry file's text for an installation in root.

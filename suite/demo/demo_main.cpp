@@ -30,6 +30,15 @@ std::string ListText(const rtl::TStrings& list) {
     return r;
 }
 
+// "read", or what failed with its code and reason.
+std::string Outcome(const TOrvaneIniBase& ini) {
+    if (ini.Succeeded() && ini.Problem.empty()) return "read";
+    std::string s = ini.Succeeded() ? "read with defaults" : "failed";
+    if (!ini.ErrorCode.empty()) s += " " + ini.ErrorCode;
+    if (!ini.Problem.empty()) s += " (" + ini.Problem + ")";
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -49,9 +58,12 @@ int main(int argc, char** argv) {
         std::printf("  registry file              %s  (ORVANE_REGISTRY)\n\n",
                     l.RegistryFile.c_str());
 
+        for (const std::string& f : l.Replaced)
+            std::printf("  replaced %s (the earlier copy is kept as %s.bak)\n", f.c_str(),
+                        f.c_str());
+
         TOrvaneIniC c;
-        std::printf("Client profile (%s): %s\n", c.IniFileName.c_str(),
-                    c.Succeeded() ? "read" : ("failed " + c.ErrorCode).c_str());
+        std::printf("Client profile (%s): %s\n", c.IniFileName.c_str(), Outcome(c).c_str());
         Show("ClientPath", c.ClientPath);
         Show("UserName", c.UserName);
         std::string servers;
@@ -69,8 +81,7 @@ int main(int argc, char** argv) {
         Show("ProductVersion", c.ProductVersion);
 
         TOrvaneIniS s;
-        std::printf("\nServer profile (%s): %s\n", s.IniFileName.c_str(),
-                    s.Succeeded() ? "read" : ("failed " + s.ErrorCode).c_str());
+        std::printf("\nServer profile (%s): %s\n", s.IniFileName.c_str(), Outcome(s).c_str());
         Show("ServerPath", s.ServerPath);
         Show("Main database",
              ole::VarToStr(s.DBSettings.At({0, 3})) + " " + ole::VarToStr(s.DBSettings.At({0, 4})));

@@ -1,5 +1,8 @@
 // The Qt-free core at work in a program without a window: a data module read from its form
 // resource (datasets, fields, a data source), and proof that no Qt library comes with it.
+#include "suite/demo/DemoInstall.h"
+#include "tests/support/TestSupport.h"
+
 #include "platform/db/DBClient.h"
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/vcl/FormReader.h"
@@ -8,7 +11,9 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,6 +86,64 @@ TEST(Core, ProgramsWithoutWindowsLoadNoQt) {
     std::string line;
     while (std::getline(maps, line))
         EXPECT_EQ(line.find("libQt"), std::string::npos) << line;
+}
+
+} // namespace
+
+namespace {
+
+struct DemoTarget {
+    const char* Name;
+    std::function<std::string(const testing_support::TempDir&)> Folder;
+    const char* Refusal; // empty: accepted
+};
+
+TEST(DemoInstallation, RefusesFoldersItMustNotFill) {
+    const DemoTarget cases[] = {
+        {"an empty path", [](auto&) { return std::string(); }, "path is empty"},
+        {"blanks", [](auto&) { return std::string("  "); }, "path is empty"},
+        {"the root", [](auto&) { return std::string("/"); }, "root folder"},
+        {"the root by a detour", [](auto&) { return std::string("/tmp/../"); }, "root folder"},
+        {"a file",
+         [](auto& d) {
+             testing_support::WriteFile(d.File("plain"), "x");
+             return d.File("plain");
+         },
+         "is not a folder"},
+        {"someone else's folder",
+         [](auto& d) {
+             testing_support::WriteFile(d.File("notes.txt"), "mine");
+             return d.Path();
+         },
+         "is not empty"},
+        {"an empty folder", [](auto& d) { return d.Path(); }, ""},
+        {"a new folder", [](auto& d) { return d.File("new/deeper"); }, ""},
+    };
+    for (const DemoTarget& c : cases) {
+        testing_support::TempDir dir;
+        const std::string folder = c.Folder(dir);
+        try {
+            demo::CreateDemoInstallation(folder);
+            EXPECT_STREQ(c.Refusal, "") << c.Name << " was accepted";
+        } catch (const rtl::EInOutError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Refusal), std::string::npos)
+                << c.Name << ": " << e.what();
+            EXPECT_NE(*c.Refusal, '\0') << c.Name << ": " << e.what();
+            EXPECT_FALSE(std::filesystem::exists(dir.File("registry.reg"))) << c.Name;
+        }
+    }
+}
+
+TEST(DemoInstallation, RefreshingKeepsWhatWasEditedByHand) {
+    testing_support::TempDir dir;
+    demo::TDemoLayout first = demo::CreateDemoInstallation(dir.Path());
+    EXPECT_TRUE(first.Replaced.empty());
+    EXPECT_TRUE(demo::CreateDemoInstallation(dir.Path()).Replaced.empty()); // unchanged
+    testing_support::WriteFile(first.ClientIni, "[CodePage]\r\nUICodePage=950\r\n");
+    demo::TDemoLayout again = demo::CreateDemoInstallation(dir.Path());
+    ASSERT_EQ(again.Replaced, std::vector<std::string>{first.ClientIni});
+    EXPECT_EQ(testing_support::ReadFile(first.ClientIni + ".bak"),
+              "[CodePage]\r\nUICodePage=950\r\n");
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using testing_support::EnvGuard;
 using testing_support::WriteFile;
 
@@ -94,6 +96,9 @@ TEST(OrvaneIniC, FailurePaths) {
         TOrvaneIniC c;
         EXPECT_FALSE(c.Succeeded());
         EXPECT_EQ(c.ErrorCode, "E;000015");
+        EXPECT_EQ(c.Problem,
+                  "registry key HKEY_LOCAL_MACHINE\\Software\\KTR\\Orvane not found in " +
+                      inst.Layout.RegistryFile);
         EXPECT_EQ(c.ClientPath, "");
         EXPECT_EQ(c.ProfileType, "0");
         EXPECT_TRUE(ole::VarIsEmpty(c.Servers));
@@ -105,6 +110,7 @@ TEST(OrvaneIniC, FailurePaths) {
         TOrvaneIniC c;
         EXPECT_FALSE(c.Succeeded());
         EXPECT_EQ(c.ErrorCode, "");
+        EXPECT_EQ(c.Problem.find("ClientPath is not set"), 0u) << c.Problem;
         EXPECT_EQ(c.IniFileName, "");
     }
     {
@@ -113,6 +119,8 @@ TEST(OrvaneIniC, FailurePaths) {
         TOrvaneIniC c;
         EXPECT_FALSE(c.Succeeded());
         EXPECT_EQ(c.ErrorCode, "E;000016");
+        EXPECT_EQ(c.Problem,
+                  inst.Layout.ClientIni + ": [Server Information] ComputerName is empty");
         EXPECT_TRUE(ole::VarIsEmpty(c.Servers));
         ASSERT_EQ(c.WorkDLLPaths.Count(), 1);
         EXPECT_EQ(c.WorkDLLPaths[0], "A=\\X"); // unresolved, as read
@@ -123,8 +131,31 @@ TEST(OrvaneIniC, FailurePaths) {
         std::remove(inst.Layout.ClientIni.c_str());
         TOrvaneIniC c;
         EXPECT_TRUE(c.Succeeded());
+        EXPECT_EQ(c.Problem, inst.Layout.ClientIni + ": No such file or directory; defaults used");
         EXPECT_EQ(ole::VarToStr(c.Servers.At({0, 0})), "127.0.0.1");
         EXPECT_EQ(c.Servers.At({1, 0}).AsInteger(), 211);
+    }
+}
+
+TEST(OrvaneIniC, UnreadableFilesAreNamedWithTheirReason) {
+    {
+        // A FIFO would block a reader that opened it; it is refused at once.
+        TestInstallation inst;
+        std::remove(inst.Layout.ClientIni.c_str());
+        ASSERT_EQ(mkfifo(inst.Layout.ClientIni.c_str(), 0600), 0);
+        TOrvaneIniC c;
+        EXPECT_TRUE(c.Succeeded());
+        EXPECT_EQ(c.Problem, inst.Layout.ClientIni + ": is not a regular file; defaults used");
+    }
+    {
+        TestInstallation inst;
+        std::remove(inst.Layout.RegistryFile.c_str());
+        ASSERT_EQ(mkfifo(inst.Layout.RegistryFile.c_str(), 0600), 0);
+        TOrvaneIniS s;
+        EXPECT_FALSE(s.Succeeded());
+        EXPECT_EQ(s.ErrorCode, "E;000015");
+        EXPECT_EQ(s.Problem,
+                  "registry file " + inst.Layout.RegistryFile + ": is not a regular file");
     }
 }
 
