@@ -56,6 +56,9 @@ public:
     void edRunAtExit(rtl::TObject*);
 };
 
+// The job's own form lives in its module's namespace, as the system's job will.
+namespace job {
+
 class TfrmTestJob : public TfrmTestBatch {
     RTL_DECLARE_CLASS(TfrmTestJob, TfrmTestBatch)
     ORVANE_FORM_COMPONENTS(TfrmTestJob)
@@ -64,3 +67,5 @@ public:
     void btnCloseClick(rtl::TObject*);
     void btnPrintClick(rtl::TObject*);
 };
+
+} // namespace job

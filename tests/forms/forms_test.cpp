@@ -14,6 +14,7 @@
 #include <type_traits>
 
 using namespace vcl;
+using job::TfrmTestJob;
 
 void TfrmTestBase::FormCreate(TObject*) {
     Log += "create;";

@@ -241,6 +241,9 @@ private:
             p.Value.Kind != vcl::TFormValueKind::Identifier)
             return;
         const vcl::TFormValue& v = p.Value;
+        // "OnTop = True" is a Boolean, not a method named True.
+        const std::string word = Lower(v.Text);
+        if (word == "true" || word == "false" || word == "nil") return;
         if (!IsIdentifier(v.Text) || IsKeyword(v.Text))
             Fail(v.Line, v.Column,
                  "handler '" + v.Text + "' of " + p.Name + " is not a method name of the form");
