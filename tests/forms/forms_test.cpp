@@ -63,11 +63,11 @@ void TfrmTestJob::btnPrintClick(TObject*) {
 }
 
 // Each component is declared once, by the level whose file creates it, typed by its class.
-static_assert(std::is_same_v<decltype(&TfrmTestJob::btnOk), TButton* TfrmTestBase::*>);
-static_assert(std::is_same_v<decltype(&TfrmTestJob::edCustomer), TEdit* TfrmTestCondition::*>);
-static_assert(std::is_same_v<decltype(&TfrmTestJob::tsOption), TTabSheet* TfrmTestOption::*>);
-static_assert(std::is_same_v<decltype(&TfrmTestJob::edRunAt), TMaskEdit* TfrmTestBatch::*>);
-static_assert(std::is_same_v<decltype(&TfrmTestJob::grdRows), TStringGrid* TfrmTestJob::*>);
+static_assert(std::is_same_v<decltype(&TfrmTestJob::btnOk), TButton * TfrmTestBase::*>);
+static_assert(std::is_same_v<decltype(&TfrmTestJob::edCustomer), TEdit * TfrmTestCondition::*>);
+static_assert(std::is_same_v<decltype(&TfrmTestJob::tsOption), TTabSheet * TfrmTestOption::*>);
+static_assert(std::is_same_v<decltype(&TfrmTestJob::edRunAt), TMaskEdit * TfrmTestBatch::*>);
+static_assert(std::is_same_v<decltype(&TfrmTestJob::grdRows), TStringGrid * TfrmTestJob::*>);
 
 TEST(FormClasses, FiveLevelsEachDeclaredFromItsOwnFormFile) {
     TfrmTestJob* f = Create<TfrmTestJob>(nullptr);

@@ -44,8 +44,8 @@ class TGlobal : public vcl::TForm {
         names.push_back(e.Qualified);
         EXPECT_EQ(e.Header, "platform/vcl/X.h");
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"vcl::TButton", "vcl::db::grid::v1::TGrid",
-                                               "TGlobal"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"vcl::TButton", "vcl::db::grid::v1::TGrid", "TGlobal"}));
     // The index file reads back as written, sorted by name.
     std::vector<uic::TClassEntry> back = uic::ReadIndex(uic::WriteIndex(found));
     ASSERT_EQ(back.size(), 3u);

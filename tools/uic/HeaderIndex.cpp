@@ -127,8 +127,7 @@ std::vector<TClassEntry> ScanHeader(std::string_view text, const std::string& he
                 }
             }
             // Exactly one brace outside the namespaces: the class body itself.
-            if (reachable && braces == 1)
-                found.push_back({t[i + 2], qualified + t[i + 2], header});
+            if (reachable && braces == 1) found.push_back({t[i + 2], qualified + t[i + 2], header});
         }
     }
     return found;

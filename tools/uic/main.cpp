@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -71,8 +72,7 @@ std::string Lower(std::string s) {
 }
 
 bool IsIdentifier(const std::string& s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
-        return false;
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
     });
@@ -80,26 +80,20 @@ bool IsIdentifier(const std::string& s) {
 
 // Names Delphi accepts for components and methods that C++ reserves.
 bool IsKeyword(const std::string& s) {
-    static const std::set<std::string> words = {
-        "alignas",   "alignof",      "and",         "and_eq",    "asm",
-        "auto",      "bitand",       "bitor",       "bool",      "break",
-        "case",      "catch",        "char",        "char8_t",   "char16_t",
-        "char32_t",  "class",        "compl",       "concept",   "const",
-        "consteval", "constexpr",    "constinit",   "const_cast", "continue",
-        "co_await",  "co_return",    "co_yield",    "decltype",  "default",
-        "delete",    "do",           "double",      "dynamic_cast", "else",
-        "enum",      "explicit",     "export",      "extern",    "false",
-        "float",     "for",          "friend",      "goto",      "if",
-        "inline",    "int",          "long",        "mutable",   "namespace",
-        "new",       "noexcept",     "not",         "not_eq",    "nullptr",
-        "operator",  "or",           "or_eq",       "private",   "protected",
-        "public",    "register",     "reinterpret_cast", "requires", "return",
-        "short",     "signed",       "sizeof",      "static",    "static_assert",
-        "static_cast", "struct",     "switch",      "template",  "this",
-        "thread_local", "throw",     "true",        "try",       "typedef",
-        "typeid",    "typename",     "union",       "unsigned",  "using",
-        "virtual",   "void",         "volatile",    "wchar_t",   "while",
-        "xor",       "xor_eq"};
+    static const std::set<std::string> words = [] {
+        std::istringstream in(
+            "alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t "
+            "char16_t char32_t class compl concept const consteval constexpr constinit "
+            "const_cast continue co_await co_return co_yield decltype default delete do double "
+            "dynamic_cast else enum explicit export extern false float for friend goto if inline "
+            "int long mutable namespace new noexcept not not_eq nullptr operator or or_eq "
+            "private protected public register reinterpret_cast requires return short signed "
+            "sizeof static static_assert static_cast struct switch template this thread_local "
+            "throw true try typedef typeid typename union unsigned using virtual void volatile "
+            "wchar_t while xor xor_eq ");
+        return std::set<std::string>(std::istream_iterator<std::string>(in),
+                                     std::istream_iterator<std::string>());
+    }();
     return words.count(s) != 0;
 }
 
@@ -166,7 +160,8 @@ public:
             // The message starts with the place, which the failure names in its own way.
             std::string what = e.what();
             const size_t at = what.find("): ");
-            throw Failure(FPath, e.Line, e.Column, at == std::string::npos ? what : what.substr(at + 3));
+            throw Failure(FPath, e.Line, e.Column,
+                          at == std::string::npos ? what : what.substr(at + 3));
         }
         FText = text;
         if (Lower(FRoot.ClassName) != Lower(className))
@@ -317,7 +312,8 @@ std::string GenerateSource(const FormFile& f, const std::string& header,
     if (!ns.empty()) put("namespace " + ns + " {\n\n");
     put("struct " + cls + "_Published {\n");
     put("    // Members a class publishes beyond its form file (properties, handlers bound by\n"
-        "    // code): its own static DeclarePublished(rtl::TClassBuilder<Class>&), if it has one.\n"
+        "    // code): its own static DeclarePublished(rtl::TClassBuilder<Class>&), if it has "
+        "one.\n"
         "    template <class C> static void Hook(rtl::TClassBuilder<C>& c) {\n"
         "        if constexpr (requires { C::DeclarePublished(c); }) C::DeclarePublished(c);\n"
         "    }\n\n");
