@@ -142,9 +142,12 @@ struct Component {
     const uic::TClassEntry* Type = nullptr;
 };
 
+// A method bound to an event: "OnClick = btnOkClick" of a component (or of the form).
 struct Handler {
     std::string Name;
     int Line, Column;
+    std::string Event;                       // "OnClick"
+    const uic::TClassEntry* Owner = nullptr; // the class holding the event, when known
 };
 
 class FormFile {
@@ -182,6 +185,17 @@ private:
         throw Failure(FPath, line, column, what);
     }
 
+    // Null for a class the tree does not declare, or declares twice.
+    const uic::TClassEntry* FindKnown(const std::string& name) const {
+        const uic::TClassEntry* found = nullptr;
+        for (const uic::TClassEntry& e : FIndex) {
+            if (Lower(e.Name) != Lower(name)) continue;
+            if (found && found->Qualified != e.Qualified) return nullptr;
+            found = &e;
+        }
+        return found;
+    }
+
     const uic::TClassEntry* Find(const std::string& name, int line, int column) const {
         std::vector<const uic::TClassEntry*> hits;
         for (const uic::TClassEntry& e : FIndex)
@@ -214,19 +228,20 @@ private:
             c.Type = Find(node.ClassName, node.Line, node.Column);
             FComponents.push_back(c);
         }
+        const uic::TClassEntry* owner = root ? FForm : FindKnown(node.ClassName);
         for (const vcl::TFormProperty& p : node.Properties)
-            Events(p);
+            Events(p, owner);
         for (const vcl::TFormNode& child : node.Children)
             Walk(child, false);
     }
 
     // An event is a property named On<Upper>... whose value is an identifier: the name of a
     // published method of the form.
-    void Events(const vcl::TFormProperty& p) {
+    void Events(const vcl::TFormProperty& p, const uic::TClassEntry* owner) {
         if (p.Value.Kind == vcl::TFormValueKind::Collection) {
             for (const vcl::TFormCollectionItem& item : p.Value.Collection)
                 for (const vcl::TFormProperty& ip : item.Properties)
-                    Events(ip);
+                    Events(ip, nullptr);
             return;
         }
         const size_t dot = p.Name.rfind('.');
@@ -242,7 +257,9 @@ private:
         if (!IsIdentifier(v.Text) || IsKeyword(v.Text))
             Fail(v.Line, v.Column,
                  "handler '" + v.Text + "' of " + p.Name + " is not a method name of the form");
-        FHandlers.push_back({v.Text, v.Line, v.Column});
+        // An event of a sub-object ("Font.OnChange") belongs to a class the file does not name.
+        FHandlers.push_back(
+            {v.Text, v.Line, v.Column, last, dot == std::string::npos ? owner : nullptr});
     }
 
     std::string FPath;
@@ -308,7 +325,33 @@ std::string GenerateSource(const FormFile& f, const std::string& header,
         put("#include \"" + i + "\"\n");
     put("\n#include \"platform/rtl/ClassBuilder.h\"\n"
         "#include \"platform/vcl/FormReader.h\"\n\n"
-        "#include <string_view>\n\n");
+        "#include <string_view>\n"
+        "#include <type_traits>\n"
+        "#include <utility>\n\n");
+    // A handler must fit its event; where the component's class holds the event in a public
+    // field F<event>, the compiler checks it (the others are checked when the form is read).
+    std::set<std::string> events;
+    for (const Handler& h : f.Handlers())
+        if (h.Owner) events.insert(h.Event);
+    if (!events.empty()) {
+        put("namespace {\n\n");
+        const std::string fits = R"(template <class T, auto Handler> constexpr bool Fits$() {
+    if constexpr (requires(T& o) { o.F$; })
+        return std::is_same_v<std::remove_cvref_t<decltype(std::declval<T&>().F$)>,
+                              typename rtl::TMethodThunk<Handler>::Event>;
+    else
+        return true;
+}
+
+)";
+        for (const std::string& e : events) {
+            std::string text;
+            for (char ch : fits)
+                text += ch == '$' ? e : std::string(1, ch);
+            put(text);
+        }
+        put("} // namespace\n\n");
+    }
     if (!ns.empty()) put("namespace " + ns + " {\n\n");
     put("struct " + cls + "_Published {\n");
     put("    // Members a class publishes beyond its form file (properties, handlers bound by\n"
@@ -324,9 +367,18 @@ std::string GenerateSource(const FormFile& f, const std::string& header,
     std::set<std::string> seen;
     bool moved = false;
     for (const Handler& h : f.Handlers()) {
-        if (!seen.insert(Lower(h.Name)).second) continue;
+        const bool first = seen.insert(Lower(h.Name)).second;
+        if (!first && !h.Owner) continue;
+        std::string code = "       ";
+        const std::string member = "&" + cls + "::" + h.Name;
+        if (first) code += " c.Method<" + member + ">(\"" + h.Name + "\");";
+        if (h.Owner)
+            code += " static_assert(Fits" + h.Event + "<::" + h.Owner->Qualified + ", " + member +
+                    ">(), \"" + h.Name + " does not fit " + h.Event + " of " + h.Owner->Name +
+                    "\");";
+        // Both on the line the form file binds the handler, so that errors point there.
         put("#line " + std::to_string(h.Line) + " " + Quoted(f.Path()) + "\n");
-        put("        c.Method<&" + cls + "::" + h.Name + ">(\"" + h.Name + "\");\n");
+        put(code + "\n");
         moved = true;
     }
     if (moved) put("#line " + std::to_string(line + 1) + " " + Quoted(outSource) + "\n");

@@ -1,6 +1,7 @@
 # Runs the form generator on form files it or the compiler must refuse, and expects the refusal
-# to point at the form file's line: a handler the class lacks fails the compilation of the
-# generated source; a class the tree does not declare fails the generator.
+# to point at the form file's line: a handler the class lacks, or one that does not fit its event,
+# fails the compilation of the generated source; a class the tree does not declare fails the
+# generator.
 include(${FLAGS})
 separate_arguments(CXX_FLAGS UNIX_COMMAND "${CXX_FLAGS}")
 list(TRANSFORM DEFINES PREPEND -D)
@@ -10,7 +11,7 @@ file(MAKE_DIRECTORY ${OUT})
 # Each case: the form's class (its form file is <class>.dfm, the class is in BadForms.h), what must
 # refuse it, and the patterns its messages must hold (comma-separated).
 set(cases
-  "TfrmBadHandler|compiler|TfrmBadHandler.dfm:3:.*FormShow,TfrmBadHandler.dfm:8:.*btnCancelClick"
+  "TfrmBadHandler|compiler|TfrmBadHandler.dfm:3:[^\n]*FormShow,TfrmBadHandler.dfm:6:[^\n]*btnOkClick does not fit OnKeyDown of TButton,TfrmBadHandler.dfm:9:[^\n]*btnCancelClick"
   "TfrmBadClass|generator|TfrmBadClass.dfm:4:[0-9]+: error: class TNoSuchControl")
 foreach(case ${cases})
   string(REPLACE "|" ";" case "${case}")

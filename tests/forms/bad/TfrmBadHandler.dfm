@@ -3,6 +3,7 @@ object frmBadHandler: TfrmBadHandler
   OnShow = FormShow
   object btnOk: TButton
     OnClick = btnOkClick
+    OnKeyDown = btnOkClick
   end
   object btnCancel: TButton
     OnClick = btnCancelClick
