@@ -407,6 +407,7 @@ std::string GenerateSource(const FormFile& f, const std::string& header,
 
 std::map<std::string, std::string> Options(int argc, char** argv, int first) {
     std::map<std::string, std::string> o;
+    if ((argc - first) % 2 != 0) throw std::invalid_argument("an option lacks its value");
     for (int i = first; i + 1 < argc; i += 2) {
         std::string key = argv[i];
         if (key.rfind("--", 0) != 0) throw std::invalid_argument("unexpected argument " + key);
