@@ -5,15 +5,12 @@
 #include "services/AlertLog.h"
 #include "services/CompProps.h"
 
-#include "platform/rtl/ClassBuilder.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/win/Paths.h"
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
-
-void RegisterFrameworkResources();
 
 // ---- Buttons with a single image ------------------------------------------------------------
 
@@ -136,18 +133,7 @@ void AddDisabledGlyph(vcl::TBitmap* bitmap) {
 
 // ---- The form -------------------------------------------------------------------------------
 
-RTL_BEGIN_CLASS(TKTForm, vcl::TForm)
-c.Field("KtConverter", &TKTForm::KtConverter);
-c.Field("LangController", &TKTForm::LangController);
-c.Method<&TKTForm::FormCreate>("FormCreate");
-c.Method<&TKTForm::FormShow>("FormShow");
-RTL_END_CLASS
-
-TKTForm::TKTForm(vcl::TComponent* owner) : vcl::TForm(owner) {
-    // The resources are read once the object is whole; they must be known by then.
-    static std::once_flag once;
-    std::call_once(once, [] { RegisterFrameworkResources(); });
-}
+TKTForm::TKTForm(vcl::TComponent* owner) : vcl::TForm(owner) {}
 
 void TKTForm::FormCreate(rtl::TObject*) {
     FConverted = false;

@@ -3,6 +3,8 @@
 // for single-image buttons, and the language packages of the class chain applied on each show.
 #pragma once
 
+#include "KTForm.form.h"
+
 #include "services/CodeConverter.h"
 #include "services/LanguageController.h"
 
@@ -18,6 +20,7 @@
 
 class TKTForm : public vcl::TForm {
     RTL_DECLARE_CLASS(TKTForm, vcl::TForm)
+    ORVANE_FORM_COMPONENTS(TKTForm) // KtConverter, LangController
 public:
     explicit TKTForm(vcl::TComponent* owner);
 
@@ -45,9 +48,6 @@ public:
     // first when ConvertDefault).
     void GetLangText(const std::string& ClassName, const std::string& Name, std::string& Text,
                      bool ConvertDefault, const std::string& Default);
-
-    TCodeConverter* KtConverter = nullptr;
-    TKtLangController* LangController = nullptr;
 
 private:
     void LoadPackages(vcl::TComponent* target, bool withAncestors, bool ownOnly);

@@ -100,7 +100,10 @@ private:
             Track(comp);
         } else {
             const TClassInfo* cls = rtl::GetClass(node.ClassName);
-            if (!cls) Fail(node.Line, node.Column, "class " + node.ClassName + " not found");
+            if (!cls)
+                Fail(node.Line, node.Column,
+                     "class " + node.ClassName + " not found (component " +
+                         (node.Name.empty() ? std::string("without a name") : node.Name) + ")");
             if (!cls->Create || !cls->InheritsFrom(&TComponent::StaticClassInfo()))
                 Fail(node.Line, node.Column, "class " + node.ClassName + " cannot be created");
             if (!node.Name.empty() && FRoot->FindComponent(node.Name))
@@ -313,6 +316,32 @@ private:
     std::vector<Fixup> FFixups;
 };
 
+// A resource of the class chain, where its root object stands (for errors naming it).
+struct ChainResource {
+    const TClassInfo* Class;
+    Resource Res;
+    int Line = 0, Column = 0;
+};
+
+// Every published field of root's class chain holds a component once its resources are read:
+// one left empty means the resource of the class declaring it lacks the component, or that
+// class has no resource at all.
+void CheckFieldsFilled(TComponent* root, const std::vector<ChainResource>& resources) {
+    for (const TClassInfo* c = root->ClassInfo(); c; c = c->Parent) {
+        for (const rtl::TFieldInfo& f : c->Fields) {
+            if (f.Get(root)) continue;
+            auto r = std::find_if(resources.begin(), resources.end(),
+                                  [&](const ChainResource& x) { return x.Class == c; });
+            const std::string what = "published field " + f.Name + " (" + f.FieldClass().Name +
+                                     ") of " + c->Name + " was not created: ";
+            if (r == resources.end())
+                throw EFormParseError(c->Name, 0, 0, what + c->Name + " has no form resource");
+            throw EFormParseError(r->Res.Name, r->Line, r->Column,
+                                  what + "the resource has no component " + f.Name);
+        }
+    }
+}
+
 void EndLoadingAll(std::vector<TComponent*>& loaded) {
     for (TComponent* c : loaded)
         c->EndLoading();
@@ -350,22 +379,25 @@ bool InitInheritedComponent(TComponent* root) {
     std::vector<const TClassInfo*> chain;
     for (const TClassInfo* c = root->ClassInfo(); c; c = c->Parent)
         chain.push_back(c);
-    std::vector<Resource> resources;
+    std::vector<ChainResource> resources;
     {
         ResourceStore& s = Resources();
         std::lock_guard<std::mutex> g(s.Lock);
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             auto r = s.ByClass.find(rtl::LowerCase((*it)->Name));
-            if (r != s.ByClass.end()) resources.push_back(r->second);
+            if (r != s.ByClass.end()) resources.push_back({*it, r->second});
         }
     }
     // Loaded runs once, after the last resource, as the VCL's global loading does.
     std::vector<TComponent*> loaded;
     try {
-        for (const Resource& r : resources) {
-            TFormNode tree = ParseFormText(r.Text, r.Name);
-            Reader(root, r.Name, loaded).ReadRoot(tree);
+        for (ChainResource& r : resources) {
+            TFormNode tree = ParseFormText(r.Res.Text, r.Res.Name);
+            r.Line = tree.Line;
+            r.Column = tree.Column;
+            Reader(root, r.Res.Name, loaded).ReadRoot(tree);
         }
+        CheckFieldsFilled(root, resources);
     } catch (...) {
         for (TComponent* c : loaded)
             c->AbortLoading();

@@ -14,8 +14,7 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/qt/QtViews.h"
-
-#include "platform/rtl/ClassBuilder.h"
+#include "tests/gallery/GalleryForms.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +22,6 @@
 #include <QDir>
 #include <QScreen>
 #include <QTest>
-
-void RegisterGalleryResources();
 
 using namespace vcl;
 using namespace components;
@@ -38,40 +35,9 @@ struct QtEnvironment : ::testing::Environment {
         static char* argv[] = {arg0, nullptr};
         new QApplication(argc, argv);
         qt::InstallQtViews();
-        RegisterGalleryResources();
     }
 };
 const auto* const Env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
-class TfrmGallery : public TForm {
-    RTL_DECLARE_CLASS(TfrmGallery, TForm)
-public:
-    using TForm::TForm;
-    TExtPageControl* pgOption = nullptr;
-    TBitCheckBox *chkAll = nullptr, *chkOff = nullptr;
-    TKtRadioButton* rbDetail = nullptr;
-    TKtRadioGroup* rgCycle = nullptr;
-    TKtBtnEdit* edCustomer = nullptr;
-    TF2Button* btnDate = nullptr;
-    TDBLabel* lblDate = nullptr;
-    TMaskEdit* edDate = nullptr;
-};
-
-} // namespace
-
-RTL_BEGIN_CLASS(TfrmGallery, TForm)
-c.Field("pgOption", &TfrmGallery::pgOption);
-c.Field("chkAll", &TfrmGallery::chkAll);
-c.Field("chkOff", &TfrmGallery::chkOff);
-c.Field("rbDetail", &TfrmGallery::rbDetail);
-c.Field("rgCycle", &TfrmGallery::rgCycle);
-c.Field("edCustomer", &TfrmGallery::edCustomer);
-c.Field("btnDate", &TfrmGallery::btnDate);
-c.Field("lblDate", &TfrmGallery::lblDate);
-c.Field("edDate", &TfrmGallery::edDate);
-RTL_END_CLASS
-
-namespace {
 
 QString RenderPath(const char* name) {
     QString dir = qEnvironmentVariable("ORVANE_RENDER_DIR", QDir::tempPath());

@@ -4,8 +4,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/qt/QtViews.h"
-
-#include "platform/rtl/ClassBuilder.h"
+#include "tests/gallery/GalleryForms.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +15,6 @@
 
 using namespace vcl;
 using namespace components;
-
-namespace {
-
-class TfrmPanels : public TForm {
-    RTL_DECLARE_CLASS(TfrmPanels, TForm)
-public:
-    using TForm::TForm;
-    TSelectPanel *spCustomer = nullptr, *spDate = nullptr, *spDept = nullptr, *spSales = nullptr,
-                 *spCurrency = nullptr;
-};
-
-} // namespace
-
-RTL_BEGIN_CLASS(TfrmPanels, TForm)
-c.Field("spCustomer", &TfrmPanels::spCustomer);
-c.Field("spDate", &TfrmPanels::spDate);
-c.Field("spDept", &TfrmPanels::spDept);
-c.Field("spSales", &TfrmPanels::spSales);
-c.Field("spCurrency", &TfrmPanels::spCurrency);
-RTL_END_CLASS
 
 namespace {
 

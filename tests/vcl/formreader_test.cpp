@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace vcl;
 
 namespace {
@@ -117,10 +119,38 @@ const char* const ChildResource = R"(inherited frmChild: TfrmChild
 end
 )";
 
+// Published fields no resource fills: one whose resource lacks the component, one whose class
+// has no resource at all.
+class TfrmGap : public TfrmBase {
+    RTL_DECLARE_CLASS(TfrmGap, TfrmBase)
+public:
+    using TfrmBase::TfrmBase;
+    TWidget* edCode = nullptr;
+    TWidget* edGone = nullptr;
+};
+
+RTL_BEGIN_CLASS(TfrmGap, TfrmBase)
+c.Field("edCode", &TfrmGap::edCode);
+c.Field("edGone", &TfrmGap::edGone);
+RTL_END_CLASS
+
+class TfrmBare : public TfrmBase {
+    RTL_DECLARE_CLASS(TfrmBare, TfrmBase)
+public:
+    using TfrmBase::TfrmBase;
+    TWidget* edBare = nullptr;
+};
+
+RTL_BEGIN_CLASS(TfrmBare, TfrmBase)
+c.Field("edBare", &TfrmBare::edBare);
+RTL_END_CLASS
+
 struct Resources {
     Resources() {
         RegisterFormResource("TfrmBase", "BaseForm.dfm", BaseResource);
         RegisterFormResource("TfrmChild", "ChildForm.dfm", ChildResource);
+        RegisterFormResource("TfrmGap", "GapForm.dfm",
+                             "\ninherited frmGap: TfrmGap\n  object edCode: TWidget\n  end\nend\n");
     }
 };
 
@@ -161,7 +191,8 @@ TEST(FormReader, ErrorsNameResourceLineAndName) {
         int line;
         const char* says;
     } cases[] = {
-        {"object F: TfrmBase\n  object X: TNoSuch\n  end\nend\n", 2, "class TNoSuch not found"},
+        {"object F: TfrmBase\n  object X: TNoSuch\n  end\nend\n", 2,
+         "class TNoSuch not found (component X)"},
         {"object F: TfrmBase\n  Colour = 1\nend\n", 2, "unknown property 'Colour'"},
         {"object F: TfrmBase\n  Left = 'ten'\nend\n", 2, "invalid value for property 'Left'"},
         {"object F: TfrmBase\n  Tone = tnLoud\nend\n", 2, "invalid value for property 'Tone'"},
@@ -191,6 +222,39 @@ TEST(FormReader, ErrorsNameResourceLineAndName) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
             EXPECT_NE(std::string(e.what()).find("Test.dfm("), std::string::npos) << e.what();
         }
+        EXPECT_FALSE(f->IsLoading());
+        f->Free();
+    }
+}
+
+TEST(FormReader, APublishedFieldNoResourceFilledFailsTheLoadNamingIt) {
+    static Resources registered;
+    struct Case {
+        std::function<TComponent*()> make;
+        const char* resource;
+        int line;
+        const char* says;
+    } cases[] = {
+        {[] { return Create<TfrmGap>(nullptr); }, "GapForm.dfm", 2,
+         "published field edGone (TWidget) of TfrmGap was not created: the resource has no "
+         "component edGone"},
+        {[] { return Create<TfrmBare>(nullptr); }, "TfrmBare", 0,
+         "published field edBare (TWidget) of TfrmBare was not created: TfrmBare has no form "
+         "resource"},
+    };
+    for (const auto& c : cases) {
+        TComponent* f = c.make();
+        try {
+            InitInheritedComponent(f);
+            ADD_FAILURE() << "no error for " << c.resource;
+        } catch (const EFormParseError& e) {
+            EXPECT_EQ(e.ResourceName, c.resource);
+            EXPECT_EQ(e.Line, c.line);
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+        // The components read stay, but none is left loading.
+        for (int i = 0; i < f->ComponentCount(); ++i)
+            EXPECT_FALSE(f->Components(i)->IsLoading());
         EXPECT_FALSE(f->IsLoading());
         f->Free();
     }

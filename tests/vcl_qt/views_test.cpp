@@ -1,11 +1,10 @@
 #include "platform/vcl/qt/QtViews.h"
+#include "tests/vcl_qt/ViewForms.h"
 
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
-
-#include "platform/rtl/ClassBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,6 @@
 #include <QTest>
 #include <QTimer>
 
-void RegisterViewTestResources();
-
 using namespace vcl;
 
 namespace {
@@ -33,64 +30,35 @@ struct QtEnvironment : ::testing::Environment {
         static char* argv[] = {arg0, nullptr};
         App = new QApplication(argc, argv);
         qt::InstallQtViews();
-        RegisterViewTestResources();
     }
     QApplication* App = nullptr;
 };
 const auto* const Env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-class TfrmViewBase : public TForm {
-    RTL_DECLARE_CLASS(TfrmViewBase, TForm)
-public:
-    using TForm::TForm;
-    void FormKeyDown(TObject*, uint16_t& key, TShiftState) {
-        if (key == VK_F2) {
-            Log += "F2;";
-            key = 0;
-        }
-    }
-    void btnOkClick(TObject*) {
-        Log += "ok;";
-        SetModalResult(mrOk);
-    }
-    void edCustomerExit(TObject*) {
-        Log += "exit;";
-        if (edCustomer->Text().empty()) edCustomer->SetFocus(); // a required field
-    }
-    TEdit* edCustomer = nullptr;
-    TButton* btnOk = nullptr;
-    TLabel* lblCustomer = nullptr;
-    std::string Log;
-};
+} // namespace
 
-RTL_BEGIN_CLASS(TfrmViewBase, TForm)
-c.Field("edCustomer", &TfrmViewBase::edCustomer);
-c.Field("btnOk", &TfrmViewBase::btnOk);
-c.Field("lblCustomer", &TfrmViewBase::lblCustomer);
-c.Method<&TfrmViewBase::FormKeyDown>("FormKeyDown");
-c.Method<&TfrmViewBase::btnOkClick>("btnOkClick");
-c.Method<&TfrmViewBase::edCustomerExit>("edCustomerExit");
-RTL_END_CLASS
-
-class TfrmViewProbe : public TfrmViewBase {
-    RTL_DECLARE_CLASS(TfrmViewProbe, TfrmViewBase)
-public:
-    using TfrmViewBase::TfrmViewBase;
-    void FormClose(TObject*, TCloseAction& a) { a = TCloseAction::caFree; }
-    TEdit* edDate = nullptr;
-    TCheckBox* chkAll = nullptr;
-    TEdit* edNote = nullptr;
-    bool* Freed = nullptr;
-    ~TfrmViewProbe() override {
-        if (Freed) *Freed = true;
+void TfrmViewBase::FormKeyDown(TObject*, uint16_t& key, TShiftState) {
+    if (key == VK_F2) {
+        Log += "F2;";
+        key = 0;
     }
-};
+}
 
-RTL_BEGIN_CLASS(TfrmViewProbe, TfrmViewBase)
-c.Field("edDate", &TfrmViewProbe::edDate);
-c.Field("chkAll", &TfrmViewProbe::chkAll);
-c.Field("edNote", &TfrmViewProbe::edNote);
-RTL_END_CLASS
+void TfrmViewBase::btnOkClick(TObject*) {
+    Log += "ok;";
+    SetModalResult(mrOk);
+}
+
+void TfrmViewBase::edCustomerExit(TObject*) {
+    Log += "exit;";
+    if (edCustomer->Text().empty()) edCustomer->SetFocus(); // a required field
+}
+
+TfrmViewProbe::~TfrmViewProbe() {
+    if (Freed) *Freed = true;
+}
+
+namespace {
 
 QWidget* W(TControl* c) {
     return qt::WidgetOf(*c);
