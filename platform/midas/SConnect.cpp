@@ -83,8 +83,7 @@ public:
         }
         if (FBody.capacity() > (1u << 20)) std::vector<char>().swap(FBody);
         if (answer.Type == TMessageType::Error) {
-            if (answer.ErrorClass == "ESocketConnectionError" || answer.ErrorClass == "EWireError")
-                Close(); // the server ends the connection after these
+            if (answer.Closing) Close();
             throw ERemoteError(answer.ErrorClass, answer.ErrorMessage);
         }
         return answer;
@@ -114,9 +113,8 @@ private:
             Close();
             FIo.restart();
             FIo.run(); // lets the cancelled operation finish before its state goes away
-            throw ESocketConnectionError(
-                Format("%s: no answer from %s within %d ms", what.c_str(), FPeer.c_str(),
-                       timeoutMs));
+            throw ESocketConnectionError(Format("%s: no answer from %s within %d ms", what.c_str(),
+                                                FPeer.c_str(), timeoutMs));
         }
         if (result) {
             Close();
@@ -167,8 +165,8 @@ public:
             throw ESocketConnectionError("Unexpected answer from " + FChannel->Peer() + " to " +
                                          what);
         }
-        const size_t refs = size_t(std::count_if(args.begin(), args.end(),
-                                                 [](const Variant& a) { return a.IsByRef(); }));
+        const size_t refs = size_t(
+            std::count_if(args.begin(), args.end(), [](const Variant& a) { return a.IsByRef(); }));
         if (answer.Outs.size() != refs)
             throw ESocketConnectionError(Format("%s: %zu by-reference values came back for %zu",
                                                 what.c_str(), answer.Outs.size(), refs));

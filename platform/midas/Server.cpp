@@ -96,20 +96,24 @@ private:
         bool Close = false;
     };
 
+    // An error answer; when it ends the connection, the client is told so.
+    static TAnswer Fail(std::string_view cls, std::string_view message, bool close) {
+        return {EncodeError(cls, message, close), close};
+    }
+
     void ReadHeader() {
         auto self = shared_from_this();
-        asio::async_read(FSocket, asio::buffer(FHeader),
-                         [this, self](std::error_code ec, size_t) {
-                             if (ec) return End();
-                             uint32_t size;
-                             try {
-                                 size = DecodeFrameHeader(FHeader, FServer.Config.Limits);
-                             } catch (const EWireError& e) {
-                                 // The stream has lost its frame boundaries: answer and close.
-                                 return Send({EncodeError(e.ClassName(), e.Message()), true});
-                             }
-                             ReadBody(size);
-                         });
+        asio::async_read(FSocket, asio::buffer(FHeader), [this, self](std::error_code ec, size_t) {
+            if (ec) return End();
+            uint32_t size;
+            try {
+                size = DecodeFrameHeader(FHeader, FServer.Config.Limits);
+            } catch (const EWireError& e) {
+                // The stream has lost its frame boundaries: answer and close.
+                return Send(Fail(e.ClassName(), e.Message(), true));
+            }
+            ReadBody(size);
+        });
     }
 
     void ReadBody(uint32_t size) {
@@ -149,7 +153,7 @@ private:
     }
 
     static TAnswer Error(const std::exception& e, bool close = false) {
-        return {EncodeError(rtl::ExceptionClassName(e), e.what()), close};
+        return Fail(rtl::ExceptionClassName(e), e.what(), close);
     }
 
     TAnswer Handle() {
@@ -167,32 +171,30 @@ private:
             return Open(m);
         case TMessageType::Call:
             if (!FObject)
-                return {EncodeError("ESocketConnectionError",
-                                    "Call of " + m.Member + " before the connection was opened"),
-                        true};
+                return Fail("ESocketConnectionError",
+                            "Call of " + m.Member + " before the connection was opened", true);
             return Call(m);
         default:
-            return {EncodeError("EWireError", rtl::Format("A client does not send messages of "
-                                                          "type %d",
-                                                          int(m.Type))),
-                    true};
+            return Fail("EWireError",
+                        rtl::Format("A client does not send messages of "
+                                    "type %d",
+                                    int(m.Type)),
+                        true);
         }
     }
 
     TAnswer Open(const TMessage& m) {
         const TServerConfig& c = FServer.Config;
-        if (FObject)
-            return {EncodeError("ESocketConnectionError", "The connection is already open"), true};
+        if (FObject) return Fail("ESocketConnectionError", "The connection is already open", true);
         if (m.Version != ProtocolVersion)
-            return {EncodeError("ESocketConnectionError",
-                                rtl::Format("Protocol version %d is not served (this server "
-                                            "speaks %d)",
-                                            m.Version, ProtocolVersion)),
-                    true};
+            return Fail("ESocketConnectionError",
+                        rtl::Format("Protocol version %d is not served (this server "
+                                    "speaks %d)",
+                                    m.Version, ProtocolVersion),
+                        true);
         if (FServer.NeedSecret && !SameSecret(m.Secret, c.Secret))
-            return {EncodeError("ESocketConnectionError",
-                                "Access denied: the server demands its shared secret"),
-                    true};
+            return Fail("ESocketConnectionError",
+                        "Access denied: the server demands its shared secret", true);
         const THostedClass* cls = nullptr;
         for (const THostedClass& h : c.Classes) {
             if ((!m.ServerName.empty() && rtl::SameText(m.ServerName, h.ProgID)) ||
@@ -205,18 +207,17 @@ private:
         if (!cls && m.ServerName.empty() && m.ServerGUID.empty() && !c.Classes.empty())
             cls = &c.Classes.front();
         if (!cls)
-            return {EncodeError("ESocketConnectionError",
-                                "Server " + (m.ServerName.empty() ? m.ServerGUID : m.ServerName) +
-                                    " is not available on this server"),
-                    true};
+            return Fail("ESocketConnectionError",
+                        "Server " + (m.ServerName.empty() ? m.ServerGUID : m.ServerName) +
+                            " is not available on this server",
+                        true);
         try {
             FObject = ole::CreateOleObject(cls->ProgID).AsDispatch();
         } catch (const std::exception& e) {
             return Error(e, true);
         }
         if (!FObject)
-            return {EncodeError("EOleError", "Could not create an object of class " + cls->ProgID),
-                    true};
+            return Fail("EOleError", "Could not create an object of class " + cls->ProgID, true);
         return {EncodeResult(ole::Variant(), {})};
     }
 
@@ -242,7 +243,7 @@ private:
         } catch (const std::exception& e) {
             return Error(e);
         } catch (...) {
-            return {EncodeError("Exception", "Unknown exception in " + m.Member)};
+            return Fail("Exception", "Unknown exception in " + m.Member, false);
         }
     }
 
@@ -286,8 +287,7 @@ void TSocketServer::Start() {
     const TServerConfig& c = F->Config;
     std::error_code ec;
     const asio::ip::address address = asio::ip::make_address(c.Address, ec);
-    if (ec)
-        throw ESocketServerError("Invalid server address '" + c.Address + "': " + ec.message());
+    if (ec) throw ESocketServerError("Invalid server address '" + c.Address + "': " + ec.message());
     F->NeedSecret = !address.is_loopback() || !c.Secret.empty();
     if (!address.is_loopback() && c.Secret.empty())
         throw ESocketServerError("A server bound to " + c.Address +

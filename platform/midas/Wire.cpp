@@ -66,6 +66,11 @@ double BitsDouble(uint64_t bits) {
     return d;
 }
 
+// Bytes appended as they are (the body functions of the packer append without a header).
+void AppendRaw(TPacker& pk, const char* data, size_t n) {
+    pk.pack_ext_body(data, n);
+}
+
 void PackText(TPacker& pk, std::string_view s) {
     pk.pack_str(static_cast<uint32_t>(s.size()));
     pk.pack_str_body(s.data(), static_cast<uint32_t>(s.size()));
@@ -75,8 +80,8 @@ void PackVariant(TPacker& pk, const Variant& value, int depth, const TWireLimits
 
 void PackArray(TPacker& pk, const Variant& v, int depth, const TWireLimits& limits) {
     if (depth >= limits.MaxDepth)
-        throw EWireError(Format("Variant arrays nested deeper than %d levels cannot be sent",
-                                limits.MaxDepth));
+        throw EWireError(
+            Format("Variant arrays nested deeper than %d levels cannot be sent", limits.MaxDepth));
     const int dims = ole::VarArrayDimCount(v);
     const uint16_t elementType = v.Deref().VarType() & ole::varTypeMask;
     std::vector<int> low(static_cast<size_t>(dims)), high(static_cast<size_t>(dims));
@@ -146,9 +151,14 @@ void PackVariant(TPacker& pk, const Variant& value, int depth, const TWireLimits
     case ole::varCurrency:
         PackExt(pk, extCurrency, uint64_t(v.AsCurrency().Scaled), 8);
         return;
-    case ole::varDouble:
-        pk.pack_double(v.AsDouble());
+    case ole::varDouble: {
+        // Written by hand: the packer's pack_double turns integral doubles into integers (and
+        // -0.0 into 0), which would come back as Integer variants.
+        char data[9] = {char(0xCB)};
+        PutBE(data + 1, DoubleBits(v.AsDouble()), 8);
+        AppendRaw(pk, data, sizeof data);
         return;
+    }
     case ole::varDate:
         PackExt(pk, extDate, DoubleBits(v.AsDate()), 8);
         return;
@@ -423,7 +433,10 @@ private:
 
     Variant BoundedArray(uint32_t count, int depth) {
         const uint8_t b = Byte();
-        uint64_t size = b == 0xC7 ? BE(1) : b == 0xC8 ? BE(2) : b == 0xC9 ? BE(4) : 1u << (b - 0xD4);
+        uint64_t size = b == 0xC7   ? BE(1)
+                        : b == 0xC8 ? BE(2)
+                        : b == 0xC9 ? BE(4)
+                                    : 1u << (b - 0xD4);
         Byte(); // the extension type, already seen
         const unsigned char* p = Take(size);
         const int dims = size >= 3 ? p[2] : 0;
@@ -523,13 +536,17 @@ std::string EncodeResult(const Variant& result, const std::vector<Variant>& outs
     return Finish(b);
 }
 
-std::string EncodeError(std::string_view className, std::string_view message) {
+std::string EncodeError(std::string_view className, std::string_view message, bool closing) {
     TFrameBuffer b = StartFrame();
     TPacker pk(b);
-    pk.pack_array(3);
+    pk.pack_array(4);
     pk.pack_uint8(uint8_t(TMessageType::Error));
     PackText(pk, className);
     PackText(pk, message);
+    if (closing)
+        pk.pack_true();
+    else
+        pk.pack_false();
     return Finish(b);
 }
 
@@ -590,8 +607,7 @@ TMessage DecodeBody(const void* data, size_t size, const TWireLimits& limits) {
         for (uint32_t i = 0; i < argc; ++i)
             m.Args.push_back(r.Value(0));
         const uint32_t flags = r.ArrayHeader("the by-reference flags");
-        if (flags != argc)
-            r.Fail(Format("%u by-reference flags for %u arguments", flags, argc));
+        if (flags != argc) r.Fail(Format("%u by-reference flags for %u arguments", flags, argc));
         m.ByRef.reserve(flags);
         for (uint32_t i = 0; i < flags; ++i)
             m.ByRef.push_back(r.Boolean("a by-reference flag"));
@@ -607,9 +623,10 @@ TMessage DecodeBody(const void* data, size_t size, const TWireLimits& limits) {
         break;
     }
     case int(TMessageType::Error):
-        expect(3);
+        expect(4);
         m.ErrorClass = r.Text("the error class");
         m.ErrorMessage = r.Text("the error message");
+        m.Closing = r.Boolean("the closing flag");
         break;
     case int(TMessageType::Ping):
     case int(TMessageType::Pong):

@@ -55,6 +55,7 @@ struct TMessage {
     // Error
     std::string ErrorClass;
     std::string ErrorMessage;
+    bool Closing = false; // the server closes the connection after this error
 };
 
 // Whole frames (header and body). Arguments flagged by reference (Variant::ByRef) travel by
@@ -66,7 +67,7 @@ std::string EncodeCall(ole::DispKind kind, std::string_view member,
                        const std::vector<ole::Variant>& args, const TWireLimits& limits = {});
 std::string EncodeResult(const ole::Variant& result, const std::vector<ole::Variant>& outs,
                          const TWireLimits& limits = {});
-std::string EncodeError(std::string_view className, std::string_view message);
+std::string EncodeError(std::string_view className, std::string_view message, bool closing = false);
 std::string EncodePing();
 std::string EncodePong();
 
