@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <random>
 
@@ -36,7 +37,7 @@ public:
                                            result = ec;
                                        });
             },
-            deadline, "Resolving " + host, timeoutMs);
+            deadline, "Resolving " + host, timeoutMs, [&] { resolver.cancel(); });
         Await(
             [&](std::error_code& result) {
                 asio::async_connect(FSocket, endpoints,
@@ -103,13 +104,17 @@ public:
     int CallTimeout = 60000;
 
 private:
+    // Runs one asynchronous operation to its end or to the deadline; on time-out the operation
+    // is cancelled (cancel, or closing the socket) and waited for before raising.
     template <class Start>
-    void Await(Start start, TClock::time_point deadline, const std::string& what, int timeoutMs) {
+    void Await(Start start, TClock::time_point deadline, const std::string& what, int timeoutMs,
+               const std::function<void()>& cancel = {}) {
         std::error_code result = asio::error::would_block;
         start(result);
         FIo.restart();
         FIo.run_until(deadline);
         if (result == asio::error::would_block) {
+            if (cancel) cancel();
             Close();
             FIo.restart();
             FIo.run(); // lets the cancelled operation finish before its state goes away

@@ -163,6 +163,8 @@ private:
         } catch (const EWireError& e) {
             // The frame was whole: the connection can go on with the next one.
             return Error(e, !FObject);
+        } catch (const std::exception& e) {
+            return Error(e, true); // out of memory for what the frame holds
         }
         switch (m.Type) {
         case TMessageType::Ping:
@@ -310,7 +312,16 @@ void TSocketServer::Start() {
     F->Accept();
     F->Running = true;
     for (int i = 0; i < std::max(1, c.Threads); ++i)
-        F->Threads.emplace_back([this] { F->Io.run(); });
+        F->Threads.emplace_back([this] {
+            // A handler that throws ends its own connection only; the thread serves on.
+            for (;;) {
+                try {
+                    F->Io.run();
+                    return;
+                } catch (...) {
+                }
+            }
+        });
 }
 
 void TSocketServer::Stop() {

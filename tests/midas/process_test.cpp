@@ -47,9 +47,12 @@ public:
         Port = uint16_t(p);
     }
     ~ServerProcess() { Kill(); }
-    void Signal(int sig) {
-        if (FPid > 0) ::kill(FPid, sig);
+    // Stops the process and waits until it is stopped; or lets it go on.
+    void Stop() {
+        ::kill(FPid, SIGSTOP);
+        waitpid(FPid, nullptr, WUNTRACED);
     }
+    void Continue() { ::kill(FPid, SIGCONT); }
     void Kill() {
         if (FPid <= 0) return;
         ::kill(FPid, SIGKILL);
@@ -119,7 +122,7 @@ TEST_F(ProcessTest, AHungServerTimesOutAndALaterConnectWorks) {
     ServerProcess server(0);
     auto c = Connection(server.Port, 300);
     Variant app = c->AppServer();
-    server.Signal(SIGSTOP);
+    server.Stop();
     auto [message, seconds] = Timed([&] { app.Invoke("Echo", {Variant(1)}); });
     EXPECT_NE(
         message.find("no answer from localhost:" + std::to_string(server.Port) + " within 300 ms"),
@@ -128,7 +131,8 @@ TEST_F(ProcessTest, AHungServerTimesOutAndALaterConnectWorks) {
     EXPECT_GE(seconds, 0.29);
     EXPECT_LT(seconds, 2.0);
     EXPECT_FALSE(c->Connected());
-    server.Signal(SIGCONT);
+    server.Continue();
+    c->SetCallTimeout(10000);
     c->Open();
     EXPECT_EQ(c->AppServer().Invoke("Echo", {Variant(2)}).AsInteger(), 2);
 }
