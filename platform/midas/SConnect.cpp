@@ -128,7 +128,7 @@ private:
                                 result == asio::error::broken_pipe;
             throw ESocketConnectionError(what + ": " +
                                          (closed ? "the connection to " + FPeer + " was closed"
-                                                 : FPeer + ": " + result.message()));
+                                                 : result.message() + " (" + FPeer + ")"));
         }
     }
 

@@ -149,3 +149,17 @@ TEST(Wire, MalformedBodiesAreErrorsNeverCrashes) {
     const std::string atLimit = CallWith(Bytes({0x91}) + Nested(TWireLimits{}.MaxDepth), goodFlags);
     EXPECT_EQ(DecodeBody(atLimit.data(), atLimit.size()).Args.size(), 1u);
 }
+
+TEST(Wire, ArrayItemsOfAllArraysInAFrameAreBounded) {
+    TWireLimits limits;
+    limits.MaxElements = 10;
+    const Variant ten = ole::VarArrayOf(std::vector<Variant>(10, Variant(1)));
+    std::string bytes = EncodeVariant(ten);
+    EXPECT_TRUE(Same(ten, DecodeVariant(bytes.data(), bytes.size(), limits)));
+    // Arrays of five inside one: 6 items, then 12, beyond the limit only together.
+    const Variant five = ole::VarArrayOf(std::vector<Variant>(5, Variant(1)));
+    bytes = EncodeVariant(ole::VarArrayOf({five}));
+    EXPECT_NO_THROW(DecodeVariant(bytes.data(), bytes.size(), limits));
+    bytes = EncodeVariant(ole::VarArrayOf({five, five}));
+    EXPECT_THROW(DecodeVariant(bytes.data(), bytes.size(), limits), EWireError);
+}
