@@ -24,10 +24,10 @@ public:
             const int n = ole::ArgValue(a, 0).AsInteger();
             Variant rows = ole::VarArrayCreate({0, n - 1});
             for (int i = 0; i < n; ++i)
-                rows[i] = ole::VarArrayOf({Variant(i), Variant("item " + std::to_string(i)),
-                                           Variant(i * 1.5),
-                                           Variant(ole::Currency{int64_t(i) * 12345}),
-                                           Variant::FromDate(46000 + i % 365)});
+                rows[i] =
+                    ole::VarArrayOf({Variant(i), Variant("item " + std::to_string(i)),
+                                     Variant(i * 1.5), Variant(ole::Currency{int64_t(i) * 12345}),
+                                     Variant::FromDate(46000 + i % 365)});
             return rows;
         });
     }
@@ -68,7 +68,13 @@ void BM_SmallCallLoopback(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(server.Invoke("Echo", {Variant(42)}));
 }
-BENCHMARK(BM_SmallCallLoopback)->Repetitions(5)->ReportAggregatesOnly(true);
+// Process CPU time counts the server's threads too: on a shared machine it is the steadier
+// figure beside the wall-clock time.
+BENCHMARK(BM_SmallCallLoopback)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_RowsLoopback(benchmark::State& state) {
     auto c = Connect();
@@ -77,7 +83,11 @@ void BM_RowsLoopback(benchmark::State& state) {
         benchmark::DoNotOptimize(server.Invoke("Rows", {Variant(int(state.range(0)))}));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RowsLoopback)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsLoopback)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_RowsInProcess(benchmark::State& state) {
     Server();
@@ -86,7 +96,11 @@ void BM_RowsInProcess(benchmark::State& state) {
         benchmark::DoNotOptimize(server.Invoke("Rows", {Variant(int(state.range(0)))}));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_RowsInProcess)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RowsInProcess)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Each of the 32 threads is a client with its own connection; items per second is calls per
 // second of all together.
