@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 continue; // encoded again it would carry this build's version
             }
             const std::string once = Encode(m);
-            const TMessage again = DecodeBody(once.data() + FrameHeaderSize,
-                                              once.size() - FrameHeaderSize, limits);
+            const TMessage again =
+                DecodeBody(once.data() + FrameHeaderSize, once.size() - FrameHeaderSize, limits);
             if (Encode(again) != once) {
                 std::fprintf(stderr, "a decoded message does not encode back the same\n");
                 std::abort();
