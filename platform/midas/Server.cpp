@@ -8,6 +8,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -118,19 +119,35 @@ private:
 
     void ReadBody(uint32_t size) {
         auto self = shared_from_this();
-        FBody.resize(size);
+        FExpected = size;
+        FBody.clear();
         FTimer.expires_after(std::chrono::milliseconds(FServer.Config.FrameTimeoutMs));
         FTimer.async_wait([this, self](std::error_code ec) {
             if (!ec) Close(); // the rest of the frame never came
         });
-        asio::async_read(FSocket, asio::buffer(FBody), [this, self](std::error_code ec, size_t) {
-            FTimer.cancel();
-            if (ec) return End();
-            TAnswer answer = Handle();
-            FBody.clear();
-            FBody.shrink_to_fit();
-            Send(std::move(answer));
-        });
+        ReadMore();
+    }
+
+    // The buffer grows with what has arrived (at most doubling), not with what the header
+    // announced: a header alone cannot make the server allocate the whole limit.
+    void ReadMore() {
+        auto self = shared_from_this();
+        const size_t have = FBody.size();
+        const size_t next = std::min<size_t>(FExpected, have + std::max<size_t>(have, 64 * 1024));
+        FBody.resize(next);
+        asio::async_read(FSocket, asio::buffer(FBody.data() + have, next - have),
+                         [this, self](std::error_code ec, size_t) {
+                             if (ec) {
+                                 FTimer.cancel();
+                                 return End();
+                             }
+                             if (FBody.size() < FExpected) return ReadMore();
+                             FTimer.cancel();
+                             TAnswer answer = Handle();
+                             FBody.clear();
+                             FBody.shrink_to_fit();
+                             Send(std::move(answer));
+                         });
     }
 
     void Send(TAnswer answer) {
@@ -254,6 +271,7 @@ private:
     asio::steady_timer FTimer;
     unsigned char FHeader[FrameHeaderSize] = {};
     std::vector<char> FBody;
+    size_t FExpected = 0; // the body's size, from its header
     std::string FOut;
     ole::DispatchPtr FObject;
 };
