@@ -156,7 +156,9 @@ private:
         const bool close = answer.Close;
         asio::async_write(FSocket, asio::buffer(FOut),
                           [this, self, close](std::error_code ec, size_t) {
+                              if (FOut.capacity() > (1u << 20)) std::string().swap(FOut);
                               FOut.clear();
+                              FSpent.clear();
                               if (ec || close) return End();
                               ReadHeader();
                           });
@@ -258,7 +260,13 @@ private:
             std::vector<ole::Variant> outs;
             for (size_t i = 0; i < refs.size(); ++i)
                 if (m.ByRef[i]) outs.push_back(std::move(refs[i]));
-            return {EncodeResult(result, outs, FServer.Config.Limits)};
+            TAnswer answer{EncodeResult(result, outs, FServer.Config.Limits)};
+            // Freed once the answer is on its way, while the client decodes it.
+            FSpent.push_back(std::move(result));
+            for (auto* list : {&outs, &args})
+                for (ole::Variant& v : *list)
+                    if (!v.IsByRef()) FSpent.push_back(std::move(v));
+            return answer;
         } catch (const std::exception& e) {
             return Error(e);
         } catch (...) {
@@ -273,6 +281,7 @@ private:
     std::vector<char> FBody;
     size_t FExpected = 0; // the body's size, from its header
     std::string FOut;
+    std::vector<ole::Variant> FSpent; // a call's values, freed after its answer was sent
     ole::DispatchPtr FObject;
 };
 
