@@ -40,7 +40,8 @@ bool ParseDate8(std::string_view s, int64_t& day) {
     if (s.empty() || !IsValidDate8(s)) return false;
     auto num = [&](size_t at, size_t len) {
         int v = 0;
-        for (size_t i = at; i < at + len; ++i) v = v * 10 + (s[i] - '0');
+        for (size_t i = at; i < at + len; ++i)
+            v = v * 10 + (s[i] - '0');
         return v;
     };
     day = DayOf(num(0, 4), num(4, 2), num(6, 2));
@@ -104,7 +105,8 @@ bool FirstRunDay(int64_t start, const Cycle& c, int64_t& out) {
     case CycleKind::Weeks:
         if (c.Weekdays.empty()) return false;
         out = std::numeric_limits<int64_t>::max();
-        for (int w : c.Weekdays) out = std::min(out, FirstWeekRun(start, c.Every, w));
+        for (int w : c.Weekdays)
+            out = std::min(out, FirstWeekRun(start, c.Every, w));
         return true;
     case CycleKind::Months: {
         const int64_t index = MonthIndex(start);
@@ -139,7 +141,8 @@ bool RunDayFrom(int64_t start, const Cycle& c, int64_t from, int64_t& out) {
         // Each weekday keeps its own sequence from its own first run.
         out = std::numeric_limits<int64_t>::max();
         for (int w : c.Weekdays)
-            out = std::min(out, StepFrom(FirstWeekRun(start, c.Every, w), 7 * int64_t(c.Every), from));
+            out = std::min(out,
+                           StepFrom(FirstWeekRun(start, c.Every, w), 7 * int64_t(c.Every), from));
         break;
     case CycleKind::Months: {
         int64_t first;
@@ -263,8 +266,8 @@ bool ReadPeriodic(const Variant& periodic, Periodic& out, std::string& error) {
         return Fail(error, "periodic array: [3][1] range end is not 0, 1 or 2:", kind);
     const Variant* limit = Element(*range, 2);
     if (out.EndKind == 1 && (!ReadInt(limit, out.Runs) || out.Runs < 1))
-        return Fail(error, "periodic array: [3][2] number of runs is not a positive number:",
-                    limit);
+        return Fail(error,
+                    "periodic array: [3][2] number of runs is not a positive number:", limit);
     if (out.EndKind == 2 && !ReadDate(limit, out.End))
         return Fail(error, "periodic array: [3][2] end date is not a date:", limit);
     return true;
@@ -330,8 +333,7 @@ Variant WeeksCycle(int every, const std::vector<int>& weekdays) {
 }
 
 Variant MonthDayCycle(int every, int day) {
-    return ole::VarArrayOf(
-        {2, ole::VarArrayOf({0, std::to_string(every), std::to_string(day)})});
+    return ole::VarArrayOf({2, ole::VarArrayOf({0, std::to_string(every), std::to_string(day)})});
 }
 
 Variant MonthWeekdayCycle(int every, int ordinal, int weekday) {
@@ -378,7 +380,8 @@ bool ReadCycle(const Variant& cycle, Cycle& out, std::string& error) {
         const Variant* w = Element(*p, 1);
         std::vector<const Variant*> items;
         if (w && w->Deref().IsArray())
-            for (int i = 0; const Variant* e = Element(*w, i); ++i) items.push_back(e);
+            for (int i = 0; const Variant* e = Element(*w, i); ++i)
+                items.push_back(e);
         else
             items.push_back(w);
         for (const Variant* e : items) {

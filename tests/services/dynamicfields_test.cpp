@@ -9,7 +9,8 @@ namespace {
 
 std::string Join(std::initializer_list<std::string> fields) {
     std::string r;
-    for (const std::string& f : fields) r += (r.empty() ? "" : "\x03") + f;
+    for (const std::string& f : fields)
+        r += (r.empty() ? "" : "\x03") + f;
     return r;
 }
 
@@ -32,7 +33,8 @@ Variant Records(std::initializer_list<std::string> records) {
     Variant r = ole::VarArrayCreate({0, int(records.size())});
     r[0] = int(records.size());
     int i = 0;
-    for (const std::string& rec : records) r[++i] = rec;
+    for (const std::string& rec : records)
+        r[++i] = rec;
     return r;
 }
 
@@ -79,7 +81,7 @@ TEST(ApplyDynamicFields, SingleFieldsMoveWithTheRunDate) {
         {"20240331", {"Y", "-1", "1", "0", "0"}, "20240229"},
         {"20240331", {"Y", "-1", "1", "0", "5"}, "20240305"},
         {"20261216", {"N", "-1", "1", "2", "0"}, "20200101"}, // unticked: the value entered
-        {"", {"Y", "0", "1", "0", "0"}, ""},                   // hourly: no run date
+        {"", {"Y", "0", "1", "0", "0"}, ""},                  // hourly: no run date
         {"", {"Y", "-1", "1", "2", "0"}, ""},
     };
     for (const auto& c : cases) {
@@ -103,7 +105,8 @@ TEST(ApplyDynamicFields, RangesMoveEachTickedSide) {
 
 TEST(ApplyDynamicFields, RecordsApplyInOrderAndIgnoreFieldsAfterTheIndex) {
     // A form submitted twice appends the option index twice.
-    const Variant v = Apply({Single({"Y", "0", "1", "1", "0"}, "1") + "\x03" "1",
+    const Variant v = Apply({Single({"Y", "0", "1", "1", "0"}, "1") + "\x03"
+                                                                      "1",
                              Range({"Y", "0", "0", "1", "0"}, {"N", "0", "0", "0", "0"}, "3")},
                             "20261216");
     EXPECT_EQ(ole::VarToStr(v[1]), "20261201");
@@ -120,12 +123,15 @@ TEST(ApplyDynamicFields, FailuresAnswerTheEmptyText) {
         Variant input;
         const char* runDate;
     } cases[] = {
-        {"no option index", Input(Values(), Records({Join({"1", "ed", "Y", "0", "1", "1", "0", "D"})})), "20261216"},
+        {"no option index",
+         Input(Values(), Records({Join({"1", "ed", "Y", "0", "1", "1", "0", "D"})})), "20261216"},
         {"index past the values", Input(Values(), Records({Single(ticked, "7")})), "20261216"},
         {"index not a number", Input(Values(), Records({Single(ticked, "x")})), "20261216"},
         {"run date not a date", Input(Values(), Records({Single(ticked, "1")})), "20261332"},
-        {"range value not an array", Input(Values(), Records({Range(ticked, ticked, "2")})), "20261216"},
-        {"record count past the records", Input(Values(), ole::VarArrayOf({2, Single(ticked, "1")})), "20261216"},
+        {"range value not an array", Input(Values(), Records({Range(ticked, ticked, "2")})),
+         "20261216"},
+        {"record count past the records",
+         Input(Values(), ole::VarArrayOf({2, Single(ticked, "1")})), "20261216"},
         {"not an array", Variant("x"), "20261216"},
     };
     for (const auto& c : cases) {

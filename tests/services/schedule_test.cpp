@@ -92,7 +92,8 @@ Calendar MonthlyOnDay(sys_days start, int n, unsigned dayOfMonth) {
     const unsigned startDay = unsigned(year_month_day{start}.day());
     return [=](sys_days d) {
         const year_month_day ymd{d};
-        const unsigned last = unsigned(year_month_day_last{ymd.year(), month_day_last{ymd.month()}}.day());
+        const unsigned last =
+            unsigned(year_month_day_last{ymd.year(), month_day_last{ymd.month()}}.day());
         const unsigned target = dayOfMonth >= 1 && dayOfMonth <= last ? dayOfMonth : last;
         return unsigned(ymd.day()) == target &&
                OnStep(MonthsBetween(start, d), dayOfMonth >= startDay ? n - 1 : n, n);
@@ -101,11 +102,10 @@ Calendar MonthlyOnDay(sys_days start, int n, unsigned dayOfMonth) {
 
 Calendar MonthlyOnWeekday(sys_days start, int n, int ordinal, unsigned wd) {
     auto target = [=](year_month ym) {
-        return ordinal < 4
-                   ? sys_days{year_month_weekday{ym.year(), ym.month(),
-                                                 weekday{wd}[unsigned(ordinal) + 1]}}
-                   : sys_days{year_month_weekday_last{ym.year(), ym.month(),
-                                                      weekday_last{weekday{wd}}}};
+        return ordinal < 4 ? sys_days{year_month_weekday{ym.year(), ym.month(),
+                                                         weekday{wd}[unsigned(ordinal) + 1]}}
+                           : sys_days{year_month_weekday_last{ym.year(), ym.month(),
+                                                              weekday_last{weekday{wd}}}};
     };
     const year_month_day s{start};
     const int r0 = target(s.year() / s.month() + months(n - 1)) < start ? n : n - 1;
@@ -140,14 +140,14 @@ void Walk(const Case& c, sys_days start, int hour, int minute, int rangeKind, in
     const Variant periodic = schedule::PeriodicArray(hour, minute, c.Cycle, range);
     auto fail = [&](const std::string& what) {
         if (++failures <= 10)
-            ADD_FAILURE() << c.Name << " from " << Date8(start) << " range " << rangeKind
-                          << ": " << what;
+            ADD_FAILURE() << c.Name << " from " << Date8(start) << " range " << rangeKind << ": "
+                          << what;
     };
     schedule::RunAnswer a = schedule::FirstRun(periodic, At(start, 13, 14, 15));
     for (size_t i = 0; i < expected.size(); ++i) {
         const std::string want = RunOn(expected[i], hour, minute);
-        if (Show(a) != want) return fail("run " + std::to_string(i + 1) + " is " + Show(a) +
-                                         ", expected " + want);
+        if (Show(a) != want)
+            return fail("run " + std::to_string(i + 1) + " is " + Show(a) + ", expected " + want);
         if (i > 0) {
             const sys_days before = hour == 0 && minute == 0 ? expected[i] - days(1) : expected[i];
             const int secs = (hour * 3600 + minute * 60 + 86399) % 86400;
@@ -217,7 +217,8 @@ TEST(FirstRunDate, SeveralWeekdaysRunOnTheEarliest) {
 // Every cycle kind over several years of starts, N and range ends.
 TEST(NextRun, FollowsTheCalendarForEveryCycle) {
     std::vector<sys_days> starts;
-    for (sys_days d = Day(2019, 12, 1); d < Day(2026, 6, 1); d += days(37)) starts.push_back(d);
+    for (sys_days d = Day(2019, 12, 1); d < Day(2026, 6, 1); d += days(37))
+        starts.push_back(d);
     for (sys_days d : {Day(2024, 1, 31), Day(2024, 2, 29), Day(2023, 2, 28), Day(2024, 12, 31),
                        Day(2025, 3, 31), Day(2027, 12, 26)})
         starts.push_back(d);
@@ -238,10 +239,9 @@ TEST(NextRun, FollowsTheCalendarForEveryCycle) {
                          EveryWeeks(start, 2, {0, 6})});
         for (int n : {1, 2, 3, 12})
             for (int d : {1, 15, 28, 29, 30, 31})
-                cases.push_back({"every " + std::to_string(n) + " months on day " +
-                                     std::to_string(d),
-                                 schedule::MonthDayCycle(n, d),
-                                 MonthlyOnDay(start, n, unsigned(d))});
+                cases.push_back(
+                    {"every " + std::to_string(n) + " months on day " + std::to_string(d),
+                     schedule::MonthDayCycle(n, d), MonthlyOnDay(start, n, unsigned(d))});
         for (int n : {1, 2, 5})
             for (int k = 0; k <= 4; ++k)
                 for (int w : {index % 7, (index + 3) % 7})
@@ -252,8 +252,8 @@ TEST(NextRun, FollowsTheCalendarForEveryCycle) {
         for (const Case& c : cases) {
             ++index;
             const int hour = index % 24, minute = index * 7 % 60;
-            Walk(c, start, hour, minute, index % 3, 1 + index % 6,
-                 start + days(200 + index % 300), start + days(600), failures);
+            Walk(c, start, hour, minute, index % 3, 1 + index % 6, start + days(200 + index % 300),
+                 start + days(600), failures);
         }
     }
     EXPECT_EQ(failures, 0);
@@ -265,17 +265,16 @@ TEST(NextRun, HourlyStepsCrossMidnightMonthsAndYears) {
         const Variant periodic =
             schedule::PeriodicArray(8, 0, schedule::HoursCycle(h), schedule::NoEnd("20231201"));
         sys_seconds t = sys_days{Day(2023, 12, 30)} + hours(22) + minutes(10) + seconds(5);
-        auto first = schedule::FirstRun(
-            periodic, At(floor<days>(t), 22, 10, 5)); // the moment of submission
+        auto first =
+            schedule::FirstRun(periodic, At(floor<days>(t), 22, 10, 5)); // the moment of submission
         ASSERT_EQ(Show(first), "20231230 22:10:05");
         RunTime last = first.At;
         for (int i = 0; i < 1500 && failures < 10; ++i) {
             t += minutes(std::lround(h * 60));
             const sys_days d = floor<days>(t);
             const hh_mm_ss hms{t - d};
-            const std::string want =
-                RunOn(d, int(hms.hours().count()), int(hms.minutes().count()),
-                      int(hms.seconds().count()));
+            const std::string want = RunOn(d, int(hms.hours().count()), int(hms.minutes().count()),
+                                           int(hms.seconds().count()));
             const auto a = schedule::NextRun(periodic, last, i + 1);
             if (Show(a) != want) {
                 ++failures;
@@ -290,9 +289,13 @@ TEST(NextRun, HourlyStepsCrossMidnightMonthsAndYears) {
         schedule::PeriodicArray(0, 0, schedule::HoursCycle(2), schedule::NoEnd("20240201"));
     EXPECT_EQ(Show(schedule::NextRun(periodic, At(Day(2024, 2, 28), 23, 30), 1)),
               "20240229 01:30:00");
+    // Hours are rounded to whole minutes: 1.15 hours is 69 minutes, not 68.99…
+    const Variant odd =
+        schedule::PeriodicArray(0, 0, ole::VarArrayOf({3, "1.15"}), schedule::NoEnd("20240201"));
+    EXPECT_EQ(Show(schedule::NextRun(odd, At(Day(2024, 2, 28), 23, 0), 1)), "20240229 00:09:00");
     // A step below a minute is one minute.
-    const Variant fast = schedule::PeriodicArray(0, 0, ole::VarArrayOf({3, "0.001"}),
-                                                 schedule::NoEnd("20240201"));
+    const Variant fast =
+        schedule::PeriodicArray(0, 0, ole::VarArrayOf({3, "0.001"}), schedule::NoEnd("20240201"));
     EXPECT_EQ(Show(schedule::NextRun(fast, At(Day(2024, 2, 28), 23, 59, 30), 1)),
               "20240229 00:00:30");
 }
@@ -300,7 +303,8 @@ TEST(NextRun, HourlyStepsCrossMidnightMonthsAndYears) {
 TEST(NextRun, RangeEnds) {
     const Variant weekly = schedule::WeeksCycle(1, 3); // Wednesdays, from 2026-12-16
     // After three runs.
-    const Variant three = schedule::PeriodicArray(9, 30, weekly, schedule::EndAfterRuns("20261216", 3));
+    const Variant three =
+        schedule::PeriodicArray(9, 30, weekly, schedule::EndAfterRuns("20261216", 3));
     EXPECT_EQ(Show(schedule::FirstRun(three, At(Day(2026, 12, 16), 10, 0))), "20261216 09:30:00");
     EXPECT_EQ(Show(schedule::NextRun(three, At(Day(2026, 12, 16), 9, 30), 2)), "20261223 09:30:00");
     EXPECT_EQ(Show(schedule::NextRun(three, At(Day(2026, 12, 23), 9, 30), 3)), "finished");
@@ -308,30 +312,34 @@ TEST(NextRun, RangeEnds) {
     // By an end date: a run on the end date itself still happens.
     const Variant byDate =
         schedule::PeriodicArray(9, 30, weekly, schedule::EndByDate("20261216", "20261230"));
-    EXPECT_EQ(Show(schedule::NextRun(byDate, At(Day(2026, 12, 23), 9, 30), 2)), "20261230 09:30:00");
+    EXPECT_EQ(Show(schedule::NextRun(byDate, At(Day(2026, 12, 23), 9, 30), 2)),
+              "20261230 09:30:00");
     EXPECT_EQ(Show(schedule::NextRun(byDate, At(Day(2026, 12, 30), 9, 30), 3)), "finished");
     // A first run after the end date never happens.
-    const Variant none = schedule::PeriodicArray(
-        0, 0, schedule::MonthDayCycle(1, 31), schedule::EndByDate("20260201", "20260215"));
+    const Variant none = schedule::PeriodicArray(0, 0, schedule::MonthDayCycle(1, 31),
+                                                 schedule::EndByDate("20260201", "20260215"));
     EXPECT_EQ(Show(schedule::FirstRun(none, At(Day(2026, 2, 1), 10, 0))), "finished");
     // Hourly runs stop at the end of the end date.
     const Variant hourly = schedule::PeriodicArray(0, 0, schedule::HoursCycle(1.5),
                                                    schedule::EndByDate("20261216", "20261216"));
-    EXPECT_EQ(Show(schedule::NextRun(hourly, At(Day(2026, 12, 16), 22, 0), 5)), "20261216 23:30:00");
+    EXPECT_EQ(Show(schedule::NextRun(hourly, At(Day(2026, 12, 16), 22, 0), 5)),
+              "20261216 23:30:00");
     EXPECT_EQ(Show(schedule::NextRun(hourly, At(Day(2026, 12, 16), 23, 30), 6)), "finished");
     // The calendar ends with the year 9999 (every 12 months on day 31 from January: December).
-    const Variant yearly = schedule::PeriodicArray(0, 0, schedule::MonthDayCycle(12, 31),
-                                                   schedule::NoEnd("99990101"));
+    const Variant yearly =
+        schedule::PeriodicArray(0, 0, schedule::MonthDayCycle(12, 31), schedule::NoEnd("99990101"));
     EXPECT_EQ(Show(schedule::FirstRun(yearly, At(Day(9999, 1, 1), 0, 0))), "99991231 00:00:00");
     EXPECT_EQ(Show(schedule::NextRun(yearly, At(Day(9999, 12, 31), 0, 0), 1)), "finished");
 }
 
 // A server that was down passes the time it is now: missed runs are skipped, not replayed.
 TEST(NextRun, LateCallsLandOnTheCycle) {
-    const Variant monthly = schedule::PeriodicArray(
-        6, 0, schedule::MonthDayCycle(2, 31), schedule::NoEnd("20240110")); // Feb, Apr, Jun…
-    EXPECT_EQ(Show(schedule::NextRun(monthly, At(Day(2024, 3, 10), 12, 0), 1)), "20240430 06:00:00");
-    EXPECT_EQ(Show(schedule::NextRun(monthly, At(Day(2024, 4, 30), 5, 59), 1)), "20240430 06:00:00");
+    const Variant monthly = schedule::PeriodicArray(6, 0, schedule::MonthDayCycle(2, 31),
+                                                    schedule::NoEnd("20240110")); // Feb, Apr, Jun…
+    EXPECT_EQ(Show(schedule::NextRun(monthly, At(Day(2024, 3, 10), 12, 0), 1)),
+              "20240430 06:00:00");
+    EXPECT_EQ(Show(schedule::NextRun(monthly, At(Day(2024, 4, 30), 5, 59), 1)),
+              "20240430 06:00:00");
     EXPECT_EQ(Show(schedule::NextRun(monthly, At(Day(2024, 4, 30), 6, 0), 1)), "20240630 06:00:00");
     // Before the first run the answer is the first run.
     EXPECT_EQ(Show(schedule::NextRun(monthly, At(Day(2023, 5, 1), 0, 0), 0)), "20240229 06:00:00");
@@ -348,14 +356,19 @@ TEST(NextRun, MalformedArraysAreNamed) {
         {ole::VarArrayOf({"N", "08:00", days, range}), "[0] is not \"Y\": \"N\""},
         {ole::VarArrayOf({"Y", "24:00", days, range}), "[1] run time is not hh:nn: \"24:00\""},
         {ole::VarArrayOf({"Y", "08:00", days}), "[3] range"},
-        {ole::VarArrayOf({"Y", "08:00", schedule::DaysCycle(0), range}), "days is not a positive number: \"0\""},
-        {ole::VarArrayOf({"Y", "08:00", schedule::WeeksCycle(1, 9), range}), "weekday is not 0..6: \"9\""},
+        {ole::VarArrayOf({"Y", "08:00", schedule::DaysCycle(0), range}),
+         "days is not a positive number: \"0\""},
+        {ole::VarArrayOf({"Y", "08:00", schedule::WeeksCycle(1, 9), range}),
+         "weekday is not 0..6: \"9\""},
         {ole::VarArrayOf({"Y", "08:00", schedule::HoursCycle(-1), range}), "hours"},
         {ole::VarArrayOf({"Y", "08:00", schedule::HoursCycle(NAN), range}), "hours"},
-        {ole::VarArrayOf({"Y", "08:00", days, ole::VarArrayOf({"2026", 0})}), "start date is not a date: \"2026\""},
+        {ole::VarArrayOf({"Y", "08:00", days, ole::VarArrayOf({"2026", 0})}),
+         "start date is not a date: \"2026\""},
         {ole::VarArrayOf({"Y", "08:00", days, ole::VarArrayOf({"20261216", 3})}), "range end"},
-        {ole::VarArrayOf({"Y", "08:00", days, schedule::EndAfterRuns("20261216", 0)}), "number of runs"},
-        {ole::VarArrayOf({"Y", "08:00", days, ole::VarArrayOf({"20261216", 2, ""})}), "end date is not a date"},
+        {ole::VarArrayOf({"Y", "08:00", days, schedule::EndAfterRuns("20261216", 0)}),
+         "number of runs"},
+        {ole::VarArrayOf({"Y", "08:00", days, ole::VarArrayOf({"20261216", 2, ""})}),
+         "end date is not a date"},
     };
     for (const auto& c : cases) {
         const auto a = schedule::NextRun(c.periodic, At(Day(2026, 12, 16), 8, 0), 1);
