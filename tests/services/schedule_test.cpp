@@ -289,10 +289,10 @@ TEST(NextRun, HourlyStepsCrossMidnightMonthsAndYears) {
         schedule::PeriodicArray(0, 0, schedule::HoursCycle(2), schedule::NoEnd("20240201"));
     EXPECT_EQ(Show(schedule::NextRun(periodic, At(Day(2024, 2, 28), 23, 30), 1)),
               "20240229 01:30:00");
-    // Hours are rounded to whole minutes: 1.15 hours is 69 minutes, not 68.99…
+    // Hours are rounded to whole minutes: 2.05 hours is 123 minutes, not 122.99…
     const Variant odd =
-        schedule::PeriodicArray(0, 0, ole::VarArrayOf({3, "1.15"}), schedule::NoEnd("20240201"));
-    EXPECT_EQ(Show(schedule::NextRun(odd, At(Day(2024, 2, 28), 23, 0), 1)), "20240229 00:09:00");
+        schedule::PeriodicArray(0, 0, ole::VarArrayOf({3, "2.05"}), schedule::NoEnd("20240201"));
+    EXPECT_EQ(Show(schedule::NextRun(odd, At(Day(2024, 2, 28), 23, 0), 1)), "20240229 01:03:00");
     // A step below a minute is one minute.
     const Variant fast =
         schedule::PeriodicArray(0, 0, ole::VarArrayOf({3, "0.001"}), schedule::NoEnd("20240201"));
