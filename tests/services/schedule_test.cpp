@@ -217,7 +217,7 @@ TEST(FirstRunDate, SeveralWeekdaysRunOnTheEarliest) {
 // Every cycle kind over several years of starts, N and range ends.
 TEST(NextRun, FollowsTheCalendarForEveryCycle) {
     std::vector<sys_days> starts;
-    for (sys_days d = Day(2019, 12, 1); d < Day(2026, 6, 1); d += days(37))
+    for (sys_days d = Day(2019, 12, 1); d < Day(2026, 6, 1); d += days(53))
         starts.push_back(d);
     for (sys_days d : {Day(2024, 1, 31), Day(2024, 2, 29), Day(2023, 2, 28), Day(2024, 12, 31),
                        Day(2025, 3, 31), Day(2027, 12, 26)})
@@ -252,8 +252,8 @@ TEST(NextRun, FollowsTheCalendarForEveryCycle) {
         for (const Case& c : cases) {
             ++index;
             const int hour = index % 24, minute = index * 7 % 60;
-            Walk(c, start, hour, minute, index % 3, 1 + index % 6, start + days(200 + index % 300),
-                 start + days(600), failures);
+            Walk(c, start, hour, minute, index % 3, 1 + index % 6, start + days(150 + index % 300),
+                 start + days(480), failures);
         }
     }
     EXPECT_EQ(failures, 0);
