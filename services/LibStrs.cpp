@@ -1,6 +1,7 @@
 #include "services/LibStrs.h"
 
 #include "services/AlertLog.h"
+#include "services/Schedule.h"
 
 #include "platform/db/DB.h"
 #include "platform/rtl/SysUtils.h"
@@ -525,4 +526,55 @@ bool SetFieldText(db::TField* field, std::string_view text, bool useEditText) {
     }
     field->SetText(value);
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Periodic jobs
+
+std::string FirstRunDate(std::string_view start, const Variant& cycle) {
+    schedule::Cycle c;
+    std::string error;
+    if (!schedule::ReadCycle(cycle, c, error)) return {};
+    return schedule::FirstRunDate(start, c);
+}
+
+Variant ApplyDynamicFields(const Variant& input, std::string_view runDate) {
+    try {
+        const Variant& in = input.Deref();
+        Variant values = in[1];
+        const Variant& records = in[3];
+        const int count = records[0].AsInteger();
+        for (int i = 1; i <= count; ++i) {
+            const std::string record = ole::VarToStr(records[i]);
+            auto field = [&](int n) { return GetPiece(record, "\x03", n); };
+            // One side of a record from its field `at` on: ticked, offset, period, mode, days.
+            auto apply = [&](int at, Variant& value) {
+                if (field(at) != "Y") return;
+                const std::string offset = field(at + 1), period = field(at + 2),
+                                  mode = field(at + 3), days = field(at + 4);
+                if ((offset == "0" && mode == "0" && days == "0") || runDate.empty()) {
+                    value = std::string(runDate);
+                    return;
+                }
+                std::string moved = ShiftDate(runDate, offset, period, days, mode);
+                if (moved.empty())
+                    throw rtl::EConvertError("dynamic field \"" + field(2) + "\": run date \"" +
+                                             std::string(runDate) + "\" does not shift");
+                value = std::move(moved);
+            };
+            const bool single = field(1) != "0";
+            const int j = rtl::StrToInt(field(single ? 9 : 14));
+            if (single) {
+                if (field(3) == "Y") apply(3, values[j]);
+            } else {
+                Variant range = values[j];
+                apply(3, range[1]);
+                apply(8, range[2]);
+                values[j] = range;
+            }
+        }
+        return values;
+    } catch (const std::exception&) {
+        return Variant(std::string());
+    }
 }

@@ -59,3 +59,13 @@ std::string WideToCodePage(std::string_view wide, int codePage);
 // bytes of the system code page, so a double-byte character is never split. False only when
 // Field is null; a text the field cannot take raises the field's error.
 bool SetFieldText(db::TField* field, std::string_view text, bool useEditText);
+
+// --- periodic jobs ---------------------------------------------------------------------------
+// The first run date ("YYYYMMDD") of a periodic job starting on Start with the cycle array the
+// periodic page builds; empty for an invalid start, a malformed cycle and hourly cycles.
+std::string FirstRunDate(std::string_view start, const ole::Variant& cycle);
+// Input is indexed 1..3: [option values, periodic array, dynamic-field array]. Answers the option
+// values with the ticked dynamic date fields moved to the run date ("YYYYMMDD"); an empty run
+// date (hourly cycles) empties them. Any failure (a missing index, a date that does not shift)
+// answers the empty text.
+ole::Variant ApplyDynamicFields(const ole::Variant& input, std::string_view runDate);
