@@ -209,11 +209,11 @@ private:
         return args;
     }
 
-    std::string Text(size_t b, size_t e) const {
-        std::string s;
-        for (size_t i = b; i < e; ++i)
-            s += FTok[i].Text;
-        return s;
+    // The range holds exactly one token of the kind (blanks aside).
+    bool IsSingle(std::pair<size_t, size_t> range, TSqlTokenKind kind) const {
+        const size_t f = NextSig(range.first, range.second);
+        return f < range.second && FTok[f].Kind == kind &&
+               NextSig(f + 1, range.second) == range.second;
     }
 
     std::string Trimmed(std::string s) const {
@@ -224,31 +224,39 @@ private:
     }
 
     // A type named in CONVERT or CAST, as the engine knows it.
-    std::string MapType(size_t b, size_t e) const {
+    // The rest of the type (its size) goes through Emit like any text, so that nothing in it
+    // (a parameter) escapes the rewriting.
+    std::string EmitText(size_t b, size_t e, int depth) {
+        std::string s;
+        Emit(b, e, depth, s);
+        return Trimmed(std::move(s));
+    }
+
+    std::string MapType(size_t b, size_t e, int depth) {
         b = NextSig(b, e);
-        if (b >= e || FTok[b].Kind != TSqlTokenKind::Word) return Trimmed(Text(b, e));
+        if (b >= e || FTok[b].Kind != TSqlTokenKind::Word) return EmitText(b, e, depth);
         const std::string name = Upper(FTok[b].Text);
-        std::string tail = Trimmed(Text(b + 1, e)); // "(14)", "(18,4)", "(MAX)"
+        std::string tail = EmitText(b + 1, e, depth); // "(14)", "(18,4)", "(MAX)"
         if (SameWord(Trimmed(tail), "(MAX)")) tail.clear();
         auto with = [&](const char* base) { return std::string(base) + tail; };
         if (FEngine == TSqlEngine::PostgreSQL) {
             if (name == "DATETIME" || name == "SMALLDATETIME" || name == "DATETIME2")
-                return "TIMESTAMP";
+                return with("TIMESTAMP");
             if (name == "NVARCHAR") return with("VARCHAR");
             if (name == "NCHAR") return with("CHAR");
-            if (name == "NTEXT") return "TEXT";
-            if (name == "TINYINT") return "SMALLINT";
-            if (name == "BIT") return "BOOLEAN";
-            if (name == "MONEY") return "NUMERIC(19,4)";
-            if (name == "IMAGE" || name == "VARBINARY") return "BYTEA";
+            if (name == "NTEXT") return with("TEXT");
+            if (name == "TINYINT") return with("SMALLINT");
+            if (name == "BIT") return with("BOOLEAN");
+            if (name == "MONEY") return with("NUMERIC(19,4)");
+            if (name == "IMAGE" || name == "VARBINARY") return with("BYTEA");
             return std::string(FTok[b].Text) + tail;
         }
         // SQLite takes the type's affinity; date texts must stay texts.
         if (name == "DATETIME" || name == "SMALLDATETIME" || name == "DATETIME2" ||
             name == "DATE" || name == "TIME")
-            return "TEXT";
-        if (name == "BIT" || name == "TINYINT") return "INTEGER";
-        if (name == "MONEY" || name == "DECIMAL" || name == "NUMERIC") return "REAL";
+            return with("TEXT");
+        if (name == "BIT" || name == "TINYINT") return with("INTEGER");
+        if (name == "MONEY" || name == "DECIMAL" || name == "NUMERIC") return with("REAL");
         return std::string(FTok[b].Text) + tail;
     }
 
@@ -268,7 +276,13 @@ private:
         for (size_t i = b; i < e; ++i) {
             const TSqlToken& t = FTok[i];
             if (depth > kMaxDepth) {
-                out += t.Text;
+                // Too deep to rewrite; parameters still get their numbers.
+                if (t.Kind == TSqlTokenKind::Parameter) {
+                    out += FEngine == TSqlEngine::SQLite ? '?' : '$';
+                    out += std::to_string(ParamNumber(t.Text.substr(1)));
+                } else {
+                    out += t.Text;
+                }
                 continue;
             }
             switch (t.Kind) {
@@ -279,10 +293,13 @@ private:
                 if (call && SameWord(t.Text, "CONVERT")) {
                     const size_t close = size_t(FMatch[p]);
                     const auto args = Args(p, close);
-                    if (args.size() >= 2) {
+                    // A style (a number) only matters to MS SQL's date texts; anything else
+                    // there is left for the engine to refuse.
+                    const bool style = args.size() == 3 && IsSingle(args[2], TSqlTokenKind::Number);
+                    if (args.size() == 2 || style) {
                         out += "CAST(";
                         Emit(args[1].first, args[1].second, depth + 1, out);
-                        out += " AS " + MapType(args[0].first, args[0].second) + ")";
+                        out += " AS " + MapType(args[0].first, args[0].second, depth + 1) + ")";
                         i = close;
                         continue;
                     }
@@ -293,7 +310,7 @@ private:
                         out += t.Text;
                         out += "(";
                         Emit(p + 1, as, depth + 1, out);
-                        out += "AS " + MapType(as + 1, close) + ")";
+                        out += "AS " + MapType(as + 1, close, depth + 1) + ")";
                         i = close;
                         continue;
                     }

@@ -4,6 +4,8 @@
 
 namespace sqltest {
 
+using ole::Variant;
+
 namespace {
 
 // Table name -> columns, in the system database ("") or the company database ("C").
@@ -108,6 +110,7 @@ std::string CompanySql(std::string_view sql) {
 }
 
 void CreateFixture(db::TADOConnection& conn) {
+    conn.Open();
     const bool pg = conn.Dialect() == db::sql::TSqlEngine::PostgreSQL;
     if (pg) {
         conn.Execute(std::string("DROP SCHEMA IF EXISTS ") + kCompany + " CASCADE");
@@ -126,20 +129,16 @@ void CreateFixture(db::TADOConnection& conn) {
 }
 
 void AddOpenDocuments(db::TADOConnection& conn, const std::string& customer, int count) {
-    const std::string sql = CompanySql(
-        "INSERT INTO $$ACRTA VALUES ('61', :NO, :DAY, :CUST, 'S01', 'USD', 30.5, :DAY, 'Y', "
-        ":AMOUNT, 5, 1.25, 3000, 150, 0, 0, 'D01', '1', 0, '1')");
-    conn.BeginTrans();
-    for (int i = 1; i <= count; ++i) {
-        char no[16], day[16];
-        std::snprintf(no, sizeof no, "B%09d", i);
-        std::snprintf(day, sizeof day, "2025%02d%02d", 1 + i % 12, 1 + i % 28);
-        conn.Execute(sql, {{"NO", std::string(no)},
-                           {"DAY", std::string(day)},
-                           {"CUST", customer},
-                           {"AMOUNT", 100.0 + i % 1000}});
-    }
-    conn.CommitTrans();
+    // One statement that counts on the engine's side: row-by-row inserts of 100,000 documents
+    // would be most of a benchmark's setup time over a socket. Numbers follow those there.
+    const Variant base = conn.SelectRows(CompanySql("SELECT COUNT(*) AS N FROM $$ACRTA"))[0][0];
+    conn.Execute(
+        CompanySql("INSERT INTO $$ACRTA WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL "
+                   "SELECT I + 1 FROM N WHERE I < :COUNT) "
+                   "SELECT '61', 'B' || CAST(1000000000 + :BASE + I AS VARCHAR(10)), '20250115', "
+                   ":CUST, 'S01', 'USD', 30.5, '20250215', 'Y', 100 + (I % 1000), 5, "
+                   "1.25, 3000, 150, 0, 0, 'D01', '1', 0, '1' FROM N"),
+        {{"COUNT", count}, {"CUST", customer}, {"BASE", base}});
 }
 
 std::string ReceivablesSql(const std::string& customer, const std::string& department,

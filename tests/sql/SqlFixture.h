@@ -17,7 +17,8 @@ inline constexpr const char* kCompany = "COMP01";
 // and fills them with the small fixture rows.
 void CreateFixture(db::TADOConnection& conn);
 
-// Adds `count` open sales invoices of one customer (for benchmarks), numbered from 1.
+// Adds `count` open sales invoices of one customer (for benchmarks), numbered after the
+// documents already there.
 void AddOpenDocuments(db::TADOConnection& conn, const std::string& customer, int count);
 
 // "$$" as the server side resolves it: the company database and "..".

@@ -48,6 +48,11 @@ const Case kCases[] = {
     {"SELECT CONVERT(INT, 'x FROM T", "SELECT CONVERT(INT, 'x FROM T",
      "SELECT CONVERT(INT, 'x FROM T"},
     {"SELECT CONVERT(INT X FROM T", "SELECT CONVERT(INT X FROM T", "SELECT CONVERT(INT X FROM T"},
+    // Whatever stands in a type is rewritten too (a parameter there kept its name once), and a
+    // style that is not a number leaves the CONVERT to the engine.
+    {"SELECT CONVERT(CHAR(:n), 'x')", "SELECT CAST( 'x' AS CHAR(?1))",
+     "SELECT CAST( 'x' AS CHAR($1))"},
+    {"SELECT CONVERT(INT, X, 'y')", "SELECT CONVERT(INT, X, 'y')", "SELECT CONVERT(INT, X, 'y')"},
 };
 
 TEST(SqlDialect, RewritesForEachEngineAndLeavesLiteralsAlone) {

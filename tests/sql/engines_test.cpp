@@ -329,6 +329,15 @@ TEST_P(Engines, TransactionsCommitOrRollBackAndDoNotNest) {
     EXPECT_THROW(conn().CommitTrans(), EADOError);
 }
 
+TEST_P(Engines, DefaultDatabaseFindsCompanyTablesWithoutPrefix) {
+    conn().Close();
+    conn().SetDefaultDatabase(kCompany);
+    EXPECT_EQ(Texts(conn().SelectRows("SELECT MA008 FROM ACRMA")),
+              (std::vector<std::string>{Line({"Y"})}));
+    // System tables still come first.
+    EXPECT_EQ(conn().SelectRows("SELECT COUNT(*) AS N FROM KTRINTMA")[0][0].AsInteger(), 2);
+}
+
 TEST(SqlBothEngines, SameRowsOfTheSameKinds) {
     if (!PgCluster::Get()) GTEST_SKIP() << "PostgreSQL tests skipped: " << PgCluster::Why();
     Db lite(Engine::SQLite), pg(Engine::PostgreSQL);
