@@ -15,7 +15,8 @@ namespace {
 
 // The newest server binaries installed: $ORVANE_PG_BIN, else /usr/lib/postgresql/<n>/bin.
 std::string FindBin() {
-    if (const char* env = std::getenv("ORVANE_PG_BIN"); env && *env) return env;
+    if (const char* env = std::getenv("ORVANE_PG_BIN"); env && *env)
+        return fs::exists(fs::path(env) / "initdb") ? std::string(env) : std::string();
     std::string best;
     int bestVersion = -1;
     std::error_code ec;
