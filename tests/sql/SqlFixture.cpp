@@ -122,6 +122,14 @@ void CreateFixture(db::TADOConnection& conn) {
         conn.Execute("DROP TABLE IF EXISTS " + name);
         conn.Execute("CREATE TABLE " + name + " (" + t.Columns + ")");
     }
+    // The customer indexes a company database has (the documents of one customer are read).
+    for (auto [table, column] : {std::pair{"ACRTA", "TA004"}, std::pair{"ACRTI", "TI004"}}) {
+        const std::string index = std::string(table) + "_" + column;
+        conn.Execute(pg ? "CREATE INDEX " + index + " ON " + kCompany + "." + table + " (" +
+                              column + ")"
+                        : "CREATE INDEX " + std::string(kCompany) + "." + index + " ON " + table +
+                              " (" + column + ")");
+    }
     conn.BeginTrans();
     for (const char* row : kRows)
         conn.Execute(CompanySql(row));
