@@ -4,6 +4,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <deque>
 #include <climits>
 
 namespace db {
@@ -83,7 +84,7 @@ private:
     const std::string& FSql;
     std::vector<std::string> FWanted;
     std::vector<size_t> FMap;
-    std::vector<ole::Variant> FRows;
+    std::deque<ole::Variant> FRows; // grows without moving what it holds
     std::vector<ole::Variant> FRow;
 };
 
