@@ -170,6 +170,10 @@ private:
         if (rtl::SameText(name, "main") || rtl::SameText(name, "temp")) return;
         for (const std::string& a : FAttached)
             if (rtl::SameText(a, name)) return;
+        // The name becomes a file name beside the system database: it may not lead elsewhere.
+        if (name.empty() || name[0] == '.' || name.find_first_of("/\\:") != std::string::npos ||
+            name.find('\0') != std::string::npos)
+            Fail(FWhere, "'" + name + "' is not a company database name");
         if (FDir.empty()) Fail(FWhere, "company database '" + name + "' has no folder to lie in");
         const std::string path = (std::filesystem::path(FDir) / (name + ".db")).string();
         if (!FCreate && !std::filesystem::exists(path))

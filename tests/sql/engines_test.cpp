@@ -385,6 +385,9 @@ TEST(SqliteFiles, ProblemsWithAFileNameTheFile) {
               std::string::npos)
         << company;
     EXPECT_FALSE(std::filesystem::exists(dir.File("NOSUCH.db")));
+    // A name cannot lead out of the folder.
+    EXPECT_NE(ErrorOf(conn, "SELECT * FROM [../x]..T").find("'../x' is not a company database"),
+              std::string::npos);
     testing_support::WriteFile(dir.File("BAD.db"), std::string(4096, 'x'));
     const std::string bad = ErrorOf(conn, "SELECT * FROM BAD..T");
     EXPECT_NE(bad.find(dir.File("BAD.db")), std::string::npos) << bad;
