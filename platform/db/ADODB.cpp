@@ -65,7 +65,8 @@ public:
             FMap.push_back(size_t(it - columns.begin()));
         }
     }
-    // Values are moved, never copied: at 100,000 rows copies of variants were most of the time.
+    // Each value is copied once, into its row; rows are moved into the result. At 100,000 rows
+    // the variants' memory, not the engine, is what costs (see docs/sql.md).
     void Row(std::vector<ole::Variant>& values) override {
         FRow.resize(FMap.size());
         for (size_t i = 0; i < FMap.size(); ++i)
