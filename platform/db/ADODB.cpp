@@ -4,8 +4,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <deque>
 #include <climits>
+#include <deque>
 
 namespace db {
 
@@ -54,6 +54,7 @@ public:
         if (FWanted.empty()) {
             for (size_t c = 0; c < columns.size(); ++c)
                 FMap.push_back(c);
+            FIdentity = true;
             return;
         }
         for (const std::string& w : FWanted) {
@@ -64,10 +65,17 @@ public:
                 throw EADOError("Field '" + w + "' is not a column of the result\nSQL: " + FSql);
             FMap.push_back(size_t(it - columns.begin()));
         }
+        FIdentity = FMap.size() == columns.size();
+        for (size_t i = 0; FIdentity && i < FMap.size(); ++i)
+            FIdentity = FMap[i] == i;
     }
     // Each value is copied once, into its row; rows are moved into the result. At 100,000 rows
     // the variants' memory, not the engine, is what costs (see docs/sql.md).
     void Row(std::vector<ole::Variant>& values) override {
+        if (FIdentity) {
+            FRows.push_back(ole::VarArrayOf(values));
+            return;
+        }
         FRow.resize(FMap.size());
         for (size_t i = 0; i < FMap.size(); ++i)
             FRow[i] = std::move(values[FMap[i]]);
@@ -85,6 +93,7 @@ private:
     const std::string& FSql;
     std::vector<std::string> FWanted;
     std::vector<size_t> FMap;
+    bool FIdentity = false;         // the columns come in the list's order
     std::deque<ole::Variant> FRows; // grows without moving what it holds
     std::vector<ole::Variant> FRow;
 };
