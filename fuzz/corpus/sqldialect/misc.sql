@@ -1,0 +1,1 @@
+SELECT GETDATE() DATEX, CONVERT(DATETIME, '20261212', 112), "a""b", [x]]y] /* c */ X::INT
