@@ -343,33 +343,23 @@ void TDataSet::Edit() {
 }
 
 void TDataSet::Insert() {
-    CheckBrowseMode();
-    if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
-    DoEvent(BeforeInsert);
-    DoEvent(BeforeScroll);
-    StartBuffer(FCurrent < 0 ? 0 : FCurrent);
-    SetState(TDataSetState::dsInsert);
-    try {
-        DoEvent(OnNewRecord);
-    } catch (...) {
-        FBuffer.clear();
-        SetState(TDataSetState::dsBrowse);
-        throw;
-    }
-    FModified = false;
-    DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterInsert);
-    DoEvent(AfterScroll);
+    StartInsert(false);
 }
 
 void TDataSet::Append() {
+    StartInsert(true);
+}
+
+void TDataSet::StartInsert(bool atEnd) {
     CheckBrowseMode();
     if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
     DoEvent(BeforeInsert);
     DoEvent(BeforeScroll);
-    while (FetchMore()) {
+    if (atEnd) {
+        while (FetchMore()) {
+        }
     }
-    StartBuffer(FStore.Count());
+    StartBuffer(atEnd ? FStore.Count() : FCurrent < 0 ? 0 : FCurrent);
     SetState(TDataSetState::dsInsert);
     try {
         DoEvent(OnNewRecord);

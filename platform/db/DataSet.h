@@ -122,6 +122,9 @@ private:
     void DestroyFields();
     void SetState(TDataSetState state);
     void StartBuffer(int insertPos);
+    // Insert and Append: a new record before the current one, or after the last once every
+    // record is fetched.
+    void StartInsert(bool atEnd);
     int PositionOf(const TBookmark& bookmark) const;
     bool MatchRecord(uint32_t slot, const std::vector<TField*>& keys,
                      const std::vector<TFieldValue>& values, TLocateOptions options) const;
