@@ -11,6 +11,7 @@
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "platform/rtl/UpdateScope.h"
 #include "suite/rvres/RvRes.h"
 
 #include <algorithm>
@@ -123,8 +124,8 @@ bool TOlmListView::AddRow(const std::vector<std::string>& values) {
             TListColumn* column = Columns()->Add();
             column->SetCaption("Data" + std::to_string(Columns()->Count()));
         }
-        Items()->BeginUpdate();
-        try {
+        {
+            rtl::TUpdateScope update(*Items()); // sorts at the end, when sorted
             TListItem* row = Items()->Add();
             row->SetCaption(values[0]);
             for (size_t i = 1; i < values.size(); ++i)
@@ -137,11 +138,7 @@ bool TOlmListView::AddRow(const std::vector<std::string>& values) {
                 while (sub->Count() < most)
                     sub->Add("");
             }
-        } catch (...) {
-            Items()->EndUpdate();
-            throw;
         }
-        Items()->EndUpdate(); // sorts, when sorted
         RemoveDuplicates();
         if (FColumnsAutoSize) AutoSizeColumns();
         return true;

@@ -6,6 +6,7 @@
 
 #include "platform/db/DBCtrls.h"
 #include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/UpdateScope.h"
 #include "platform/vcl/AlignGrid.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
@@ -104,15 +105,9 @@ void RegisterBuiltIns(std::vector<ClassConverterEntry>& list) {
         {"TCustomTreeView", true, [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
              vcl::TTreeNodes* nodes = static_cast<vcl::TCustomTreeView&>(c).Items();
              // One redraw for the whole tree.
-             nodes->BeginUpdate();
-             try {
-                 for (vcl::TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNext())
-                     n->SetText(cv.ConvertString(m, n->Text()));
-             } catch (...) {
-                 nodes->EndUpdate();
-                 throw;
-             }
-             nodes->EndUpdate();
+             rtl::TUpdateScope update(*nodes);
+             for (vcl::TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNext())
+                 n->SetText(cv.ConvertString(m, n->Text()));
          }});
     list.push_back({"TTabSet", false, [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
                         // Line by line: the tabs stay, and so does the selected one.

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <algorithm>
 
@@ -87,15 +88,9 @@ int TStrings::IndexOf(std::string_view s) const {
 
 void TStrings::Assign(const TStrings& other) {
     if (&other == this) return;
-    BeginUpdate();
-    try {
-        Clear();
-        AddStrings(other);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    Clear();
+    AddStrings(other);
 }
 
 void TStrings::AddStrings(const TStrings& other) {

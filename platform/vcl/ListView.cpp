@@ -3,6 +3,7 @@
 #include "platform/vcl/Forms.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <algorithm>
 
@@ -284,10 +285,9 @@ void TListItems::Remove(TListItem* item) {
 }
 
 void TListItems::Clear() {
-    BeginUpdate();
+    rtl::TUpdateScope update(*this);
     while (!FItems.empty())
         delete FItems.back();
-    EndUpdate();
 }
 
 int TListItems::IndexOf(const TListItem* item) const {
@@ -306,16 +306,10 @@ void TListItems::Assign(const TPersistent* source) {
     if (source && source->InheritsFrom(TListItems::StaticClassInfo())) {
         if (source == this) return;
         const auto* o = static_cast<const TListItems*>(source);
-        BeginUpdate();
-        try {
-            Clear();
-            for (TListItem* item : o->FItems)
-                Add()->Assign(item);
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
+        rtl::TUpdateScope update(*this);
+        Clear();
+        for (TListItem* item : o->FItems)
+            Add()->Assign(item);
         return;
     }
     TPersistent::Assign(source);
