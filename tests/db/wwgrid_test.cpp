@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/GuiEnvironment.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <memory>
 #include <string>
@@ -75,12 +76,8 @@ struct GridTest : ::testing::Test {
         Ds->ControlType()->Add("MQ003;CustomEdit;cboMQ003G;F");
         Grid->SetParent(Form);
         Source->SetDataSet(Ds);
-        SetInteraction(std::unique_ptr<IInteraction>(Responder = new TScriptedResponder));
     }
-    ~GridTest() override {
-        delete Form;
-        SetInteraction(nullptr);
-    }
+    ~GridTest() override { delete Form; }
     void Fill(int n) {
         Ds->DisableControls();
         for (int i = 1; i <= n; ++i)
@@ -107,7 +104,8 @@ struct GridTest : ::testing::Test {
     TwwDBComboBox* Combo = nullptr;
     TDataSource* Source = nullptr;
     TwwClientDataSet* Ds = nullptr;
-    TScriptedResponder* Responder = nullptr;
+    testing_support::ScriptedDialogs Dialogs;
+    TScriptedResponder* Responder = Dialogs.R;
 };
 
 TEST_F(GridTest, ResourceSetsThePropertiesAndColumnsComeFromTheVisibleFields) {

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/GuiEnvironment.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <memory>
 #include <string>
@@ -42,7 +43,6 @@ struct GridViewTest : ::testing::Test {
         vcl::qt::InstallQtViews();
         db::qt::RegisterDBGridViews();
         SetViewsEnabled(true);
-        SetInteraction(std::unique_ptr<IInteraction>(Responder = new TScriptedResponder));
         Form = new TForm(nullptr);
         Form->SetBounds(0, 0, 720, 300);
         Form->SetCaption("应收账款信息");
@@ -98,7 +98,6 @@ struct GridViewTest : ::testing::Test {
     void TearDown() override {
         delete Form;
         SetViewsEnabled(false);
-        SetInteraction(nullptr);
     }
     QPoint Middle(const char* field, int row) {
         for (int i = 0; i < Grid->ColumnCount(); ++i)
@@ -111,7 +110,8 @@ struct GridViewTest : ::testing::Test {
     QLineEdit* Edit() const { return Widget->findChild<QLineEdit*>(); }
     QComboBox* ComboWidget() const { return Widget->findChild<QComboBox*>(); }
 
-    TScriptedResponder* Responder = nullptr;
+    testing_support::ScriptedDialogs Dialogs;
+    TScriptedResponder* Responder = Dialogs.R;
     TForm* Form = nullptr;
     TwwDBComboBox* Combo = nullptr;
     TwwClientDataSet* Ds = nullptr;

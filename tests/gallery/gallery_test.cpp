@@ -16,6 +16,7 @@
 #include "platform/vcl/qt/QtViews.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "tests/support/GuiEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -31,18 +32,12 @@ using namespace components;
 
 namespace {
 
-struct QtEnvironment : ::testing::Environment {
-    void SetUp() override {
-        static int argc = 1;
-        static char arg0[] = "test_gallery";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
+[[maybe_unused]] auto* const gGui =
+    testing_support::AddGuiEnvironment<QApplication>("test_gallery", [] {
         qt::InstallQtViews();
         RegisterComponentClasses();
         RegisterGalleryResources();
-    }
-};
-const auto* const Env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    });
 
 class TfrmGallery : public TForm {
     RTL_DECLARE_CLASS(TfrmGallery, TForm)

@@ -6,6 +6,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "tests/support/GuiEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,11 @@ using namespace vcl;
 
 namespace {
 
-struct QtEnvironment : ::testing::Environment {
-    void SetUp() override {
-        static int argc = 1;
-        static char arg0[] = "test_vcl_qt";
-        static char* argv[] = {arg0, nullptr};
-        App = new QApplication(argc, argv);
+[[maybe_unused]] auto* const gGui =
+    testing_support::AddGuiEnvironment<QApplication>("test_vcl_qt", [] {
         qt::InstallQtViews();
         RegisterViewTestResources();
-    }
-    QApplication* App = nullptr;
-};
-const auto* const Env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    });
 
 class TfrmViewBase : public TForm {
     RTL_DECLARE_CLASS(TfrmViewBase, TForm)
