@@ -90,10 +90,11 @@ public:
         }
     }
 
-    // An event held in a field of type TEvent<...>; setter optional (for events whose
-    // assignment does more than store).
-    template <class... A>
-    void Event(const char* name, TEvent<A...> C::*field, const char* typeName = "TNotifyEvent") {
+    // An event held in a field of type TEvent<...> of the class or of a base it shares code
+    // with.
+    template <class K, class... A>
+        requires std::is_base_of_v<K, C>
+    void Event(const char* name, TEvent<A...> K::*field, const char* typeName = "TNotifyEvent") {
         TPropInfo& p = Add(name, MethodTypeInfo(typeName, TEvent<A...>::Signature()));
         p.GetMethod = [field](const TObject* o) { return (Self(o)->*field).M; };
         p.SetMethod = [field](TObject* o, const TMethod& m) { (MutSelf(o)->*field).M = m; };
