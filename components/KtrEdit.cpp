@@ -31,7 +31,7 @@ void TEditParts::CreateButton(const TNotifyEvent& onClick) {
     Button->SetFlat(true);
     Button->SetGlyphIndex(GlyphIndex);
     Button->FreeNotification(&FEdit);
-    Button->FOnClick = onClick;
+    Button->SetOnClick(onClick);
 }
 
 std::string TEditParts::Caption() const {

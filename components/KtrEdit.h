@@ -115,10 +115,17 @@ public:
     void SetGlyphIndex(int n) { this->FParts.SetGlyphIndex(n); }
     std::string ButtonHint() const { return this->FParts.ButtonHint(); }
     void SetButtonHint(const std::string& s) { this->FParts.SetButtonHint(s); }
-    TNotifyEvent FOnDialog;
 
 private:
     void F2ButtonClick(TObject*) { this->FParts.ButtonClick(); }
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnDialog() const { return FOnDialog; }
+    void SetOnDialog(const TNotifyEvent& handler) { FOnDialog = handler; }
+
+protected:
+    TNotifyEvent FOnDialog;
 };
 
 class TKtEdit : public TCaptionedEdit<TEdit> {

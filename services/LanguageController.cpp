@@ -303,7 +303,7 @@ RTL_END_CLASS
 
 TLanguageController::TLanguageController(vcl::TComponent* owner)
     : vcl::TComponent(owner), FExcludeControls(std::make_unique<rtl::TStringList>()) {
-    FExcludeControls->OnChange = rtl::MethodOf<&TLanguageController::ExcludeChanged>(this);
+    FExcludeControls->SetOnChange(rtl::MethodOf<&TLanguageController::ExcludeChanged>(this));
 }
 
 TLanguageController::~TLanguageController() = default;

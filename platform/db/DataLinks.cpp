@@ -111,11 +111,11 @@ void TFieldDataLink::Reset() {
 
 void TFieldDataLink::ActiveChanged() {
     UpdateField();
-    OnActiveChange(Sender());
+    FOnActiveChange(Sender());
 }
 
 void TFieldDataLink::EditingChanged() {
-    OnEditingChange(Sender());
+    FOnEditingChange(Sender());
 }
 
 void TFieldDataLink::LayoutChanged() {
@@ -125,12 +125,12 @@ void TFieldDataLink::LayoutChanged() {
 void TFieldDataLink::RecordChanged(TField* field) {
     if (field && field != FField) return;
     FModified = false;
-    OnDataChange(Sender());
+    FOnDataChange(Sender());
 }
 
 void TFieldDataLink::UpdateData() {
     if (!FModified) return;
-    if (FField) OnUpdateData(Sender());
+    if (FField) FOnUpdateData(Sender());
     FModified = false;
 }
 

@@ -60,10 +60,6 @@ public:
     void Reset(); // the control shows the field again (OnDataChange)
 
     // Sender is Control.
-    rtl::TNotifyEvent OnDataChange;
-    rtl::TNotifyEvent OnEditingChange;
-    rtl::TNotifyEvent OnUpdateData;
-    rtl::TNotifyEvent OnActiveChange;
 
 protected:
     void ActiveChanged() override;
@@ -78,6 +74,23 @@ private:
     std::string FFieldName;
     TField* FField = nullptr;
     bool FModified = false;
+
+public:
+    // Events (docs/conventions.md).
+    const rtl::TNotifyEvent& OnDataChange() const { return FOnDataChange; }
+    void SetOnDataChange(const rtl::TNotifyEvent& handler) { FOnDataChange = handler; }
+    const rtl::TNotifyEvent& OnEditingChange() const { return FOnEditingChange; }
+    void SetOnEditingChange(const rtl::TNotifyEvent& handler) { FOnEditingChange = handler; }
+    const rtl::TNotifyEvent& OnUpdateData() const { return FOnUpdateData; }
+    void SetOnUpdateData(const rtl::TNotifyEvent& handler) { FOnUpdateData = handler; }
+    const rtl::TNotifyEvent& OnActiveChange() const { return FOnActiveChange; }
+    void SetOnActiveChange(const rtl::TNotifyEvent& handler) { FOnActiveChange = handler; }
+
+protected:
+    rtl::TNotifyEvent FOnDataChange;
+    rtl::TNotifyEvent FOnEditingChange;
+    rtl::TNotifyEvent FOnUpdateData;
+    rtl::TNotifyEvent FOnActiveChange;
 };
 
 } // namespace db

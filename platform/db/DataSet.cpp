@@ -128,7 +128,7 @@ void TDataSet::Loaded() {
 
 void TDataSet::Open() {
     if (Active()) return;
-    DoEvent(BeforeOpen);
+    DoEvent(FBeforeOpen);
     try {
         InitFieldDefs();
         CreateFields();
@@ -148,12 +148,12 @@ void TDataSet::Open() {
     FEof = FStore.Empty();
     FModified = false;
     SetState(TDataSetState::dsBrowse);
-    DoEvent(AfterOpen);
+    DoEvent(FAfterOpen);
 }
 
 void TDataSet::Close() {
     if (!Active()) return;
-    DoEvent(BeforeClose);
+    DoEvent(FBeforeClose);
     FBuffer.clear();
     SetState(TDataSetState::dsInactive);
     InternalClose();
@@ -161,7 +161,7 @@ void TDataSet::Close() {
     FCurrent = -1;
     FBof = FEof = true;
     DestroyFields();
-    DoEvent(AfterClose);
+    DoEvent(FAfterClose);
 }
 
 void TDataSet::SetState(TDataSetState state) {
@@ -205,12 +205,12 @@ void TDataSet::WriteValue(TField* field, TFieldValue value) {
     const int col = field->FColumn;
     if (col < 0) DatabaseError("Field '" + field->DisplayName() + "' is not bound", this);
     TFieldValue& slot = FBuffer[size_t(col)];
-    if (field->OnValidate) {
+    if (field->OnValidate()) {
         // The handler reads the new value through the field; a refusal puts the old one back.
         TFieldValue old = std::move(slot);
         slot = std::move(value);
         try {
-            field->OnValidate(field);
+            field->OnValidate()(field);
         } catch (...) {
             FBuffer[size_t(col)] = std::move(old);
             throw;
@@ -223,7 +223,7 @@ void TDataSet::WriteValue(TField* field, TFieldValue value) {
 }
 
 void TDataSet::DataEvent(TDataEvent event, TField* field, int info) {
-    if (event == TDataEvent::deFieldChange && field) field->OnChange(field);
+    if (event == TDataEvent::deFieldChange && field) field->OnChange()(field);
     if (FDisableCount > 0) return;
     for (TDataSource* s : std::vector<TDataSource*>(FDataSources))
         s->DataEvent(event, field, info);
@@ -266,24 +266,24 @@ void TDataSet::SetRecNo(int recNo) {
 
 void TDataSet::First() {
     CheckBrowseMode();
-    DoEvent(BeforeScroll);
+    DoEvent(FBeforeScroll);
     FCurrent = FStore.Empty() ? -1 : 0;
     FBof = true;
     FEof = FStore.Empty();
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterScroll);
+    DoEvent(FAfterScroll);
 }
 
 void TDataSet::Last() {
     CheckBrowseMode();
-    DoEvent(BeforeScroll);
+    DoEvent(FBeforeScroll);
     while (FetchMore()) {
     }
     FCurrent = FStore.Count() - 1;
     FEof = true;
     FBof = FStore.Empty();
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterScroll);
+    DoEvent(FAfterScroll);
 }
 
 void TDataSet::Next() {
@@ -296,7 +296,7 @@ void TDataSet::Prior() {
 
 int TDataSet::MoveBy(int distance) {
     CheckBrowseMode();
-    DoEvent(BeforeScroll);
+    DoEvent(FBeforeScroll);
     int moved = 0;
     if ((distance > 0 && !FEof) || (distance < 0 && !FBof)) {
         FBof = FEof = false;
@@ -316,7 +316,7 @@ int TDataSet::MoveBy(int distance) {
         FCurrent = target;
         if (moved != 0) DataEvent(TDataEvent::deDataSetScroll, nullptr, moved);
     }
-    DoEvent(AfterScroll);
+    DoEvent(FAfterScroll);
     return moved;
 }
 
@@ -332,14 +332,14 @@ void TDataSet::Edit() {
     CheckActive();
     if (FStore.Empty()) return Insert();
     if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
-    DoEvent(BeforeEdit);
+    DoEvent(FBeforeEdit);
     const uint32_t slot = FStore.SlotAt(FCurrent);
     FBuffer.assign(size_t(FStore.ColumnCount()), TFieldValue{});
     for (size_t c = 0; c < FBuffer.size(); ++c)
         FStore.Read(slot, int(c), FBuffer[c]);
     SetState(TDataSetState::dsEdit);
     DataEvent(TDataEvent::deRecordChange);
-    DoEvent(AfterEdit);
+    DoEvent(FAfterEdit);
 }
 
 void TDataSet::Insert() {
@@ -353,8 +353,8 @@ void TDataSet::Append() {
 void TDataSet::StartInsert(bool atEnd) {
     CheckBrowseMode();
     if (!CanModify()) DatabaseError("Cannot modify a read-only dataset", this);
-    DoEvent(BeforeInsert);
-    DoEvent(BeforeScroll);
+    DoEvent(FBeforeInsert);
+    DoEvent(FBeforeScroll);
     if (atEnd) {
         while (FetchMore()) {
         }
@@ -362,7 +362,7 @@ void TDataSet::StartInsert(bool atEnd) {
     StartBuffer(atEnd ? FStore.Count() : FCurrent < 0 ? 0 : FCurrent);
     SetState(TDataSetState::dsInsert);
     try {
-        DoEvent(OnNewRecord);
+        DoEvent(FOnNewRecord);
     } catch (...) {
         FBuffer.clear();
         SetState(TDataSetState::dsBrowse);
@@ -370,8 +370,8 @@ void TDataSet::StartInsert(bool atEnd) {
     }
     FModified = false;
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterInsert);
-    DoEvent(AfterScroll);
+    DoEvent(FAfterInsert);
+    DoEvent(FAfterScroll);
 }
 
 std::vector<int> TDataSet::KeyColumns(const std::vector<TField*>& keys) {
@@ -385,7 +385,7 @@ std::vector<int> TDataSet::KeyColumns(const std::vector<TField*>& keys) {
 void TDataSet::Post() {
     UpdateRecord();
     DataEvent(TDataEvent::deCheckBrowseMode);
-    DoEvent(BeforePost);
+    DoEvent(FBeforePost);
     for (TField* f : FFields)
         if (f->Required() && f->FColumn >= 0 && FBuffer[size_t(f->FColumn)].Null)
             DatabaseError("Field '" + f->DisplayName() + "' must have a value", this);
@@ -410,17 +410,17 @@ void TDataSet::Post() {
     FBuffer.clear();
     SetState(TDataSetState::dsBrowse);
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterPost);
+    DoEvent(FAfterPost);
 }
 
 void TDataSet::Cancel() {
     if (FState != TDataSetState::dsEdit && FState != TDataSetState::dsInsert) return;
-    DoEvent(BeforeCancel);
+    DoEvent(FBeforeCancel);
     FBuffer.clear();
     SetState(TDataSetState::dsBrowse);
     if (FCurrent >= FStore.Count()) FCurrent = FStore.Count() - 1;
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterCancel);
+    DoEvent(FAfterCancel);
 }
 
 void TDataSet::Delete() {
@@ -428,8 +428,8 @@ void TDataSet::Delete() {
     if (FState == TDataSetState::dsInsert) return Cancel();
     if (FStore.Empty()) DatabaseError("Cannot perform this operation on an empty dataset", this);
     DataEvent(TDataEvent::deCheckBrowseMode);
-    DoEvent(BeforeDelete);
-    DoEvent(BeforeScroll);
+    DoEvent(FBeforeDelete);
+    DoEvent(FBeforeScroll);
     if (FState == TDataSetState::dsEdit) {
         FBuffer.clear();
         SetState(TDataSetState::dsBrowse);
@@ -438,8 +438,8 @@ void TDataSet::Delete() {
     if (FCurrent >= FStore.Count()) FCurrent = FStore.Count() - 1;
     FBof = FEof = FStore.Empty();
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterDelete);
-    DoEvent(AfterScroll);
+    DoEvent(FAfterDelete);
+    DoEvent(FAfterScroll);
 }
 
 void TDataSet::CheckBrowseMode() {
@@ -509,11 +509,11 @@ void TDataSet::GotoBookmark(const TBookmark& bookmark) {
     CheckBrowseMode();
     const int pos = PositionOf(bookmark);
     if (pos < 0) DatabaseError("Record not found", this);
-    DoEvent(BeforeScroll);
+    DoEvent(FBeforeScroll);
     FCurrent = pos;
     FBof = FEof = false;
     DataEvent(TDataEvent::deDataSetChange);
-    DoEvent(AfterScroll);
+    DoEvent(FAfterScroll);
 }
 
 std::vector<TFieldValue> TDataSet::KeyValues(const std::vector<TField*>& keys,
@@ -581,11 +581,11 @@ bool TDataSet::Locate(std::string_view keyFields, const ole::Variant& values,
     }
     for (int i = 0; i < FStore.Count(); ++i) {
         if (!MatchRecord(FStore.SlotAt(i), keys, key, options)) continue;
-        DoEvent(BeforeScroll);
+        DoEvent(FBeforeScroll);
         FCurrent = i;
         FBof = FEof = false;
         DataEvent(TDataEvent::deDataSetChange);
-        DoEvent(AfterScroll);
+        DoEvent(FAfterScroll);
         return true;
     }
     return false;
@@ -612,23 +612,23 @@ ole::Variant TDataSet::Lookup(std::string_view keyFields, const ole::Variant& va
 
 RTL_BEGIN_ABSTRACT_CLASS(TDataSet, TComponent)
 c.Bool("Active", &TDataSet::Active, &TDataSet::SetActive);
-c.Event("BeforeOpen", &TDataSet::BeforeOpen, "TDataSetNotifyEvent");
-c.Event("AfterOpen", &TDataSet::AfterOpen, "TDataSetNotifyEvent");
-c.Event("BeforeClose", &TDataSet::BeforeClose, "TDataSetNotifyEvent");
-c.Event("AfterClose", &TDataSet::AfterClose, "TDataSetNotifyEvent");
-c.Event("BeforeInsert", &TDataSet::BeforeInsert, "TDataSetNotifyEvent");
-c.Event("AfterInsert", &TDataSet::AfterInsert, "TDataSetNotifyEvent");
-c.Event("BeforeEdit", &TDataSet::BeforeEdit, "TDataSetNotifyEvent");
-c.Event("AfterEdit", &TDataSet::AfterEdit, "TDataSetNotifyEvent");
-c.Event("BeforePost", &TDataSet::BeforePost, "TDataSetNotifyEvent");
-c.Event("AfterPost", &TDataSet::AfterPost, "TDataSetNotifyEvent");
-c.Event("BeforeCancel", &TDataSet::BeforeCancel, "TDataSetNotifyEvent");
-c.Event("AfterCancel", &TDataSet::AfterCancel, "TDataSetNotifyEvent");
-c.Event("BeforeDelete", &TDataSet::BeforeDelete, "TDataSetNotifyEvent");
-c.Event("AfterDelete", &TDataSet::AfterDelete, "TDataSetNotifyEvent");
-c.Event("BeforeScroll", &TDataSet::BeforeScroll, "TDataSetNotifyEvent");
-c.Event("AfterScroll", &TDataSet::AfterScroll, "TDataSetNotifyEvent");
-c.Event("OnNewRecord", &TDataSet::OnNewRecord, "TDataSetNotifyEvent");
+c.Event("BeforeOpen", &TDataSet::FBeforeOpen, "TDataSetNotifyEvent");
+c.Event("AfterOpen", &TDataSet::FAfterOpen, "TDataSetNotifyEvent");
+c.Event("BeforeClose", &TDataSet::FBeforeClose, "TDataSetNotifyEvent");
+c.Event("AfterClose", &TDataSet::FAfterClose, "TDataSetNotifyEvent");
+c.Event("BeforeInsert", &TDataSet::FBeforeInsert, "TDataSetNotifyEvent");
+c.Event("AfterInsert", &TDataSet::FAfterInsert, "TDataSetNotifyEvent");
+c.Event("BeforeEdit", &TDataSet::FBeforeEdit, "TDataSetNotifyEvent");
+c.Event("AfterEdit", &TDataSet::FAfterEdit, "TDataSetNotifyEvent");
+c.Event("BeforePost", &TDataSet::FBeforePost, "TDataSetNotifyEvent");
+c.Event("AfterPost", &TDataSet::FAfterPost, "TDataSetNotifyEvent");
+c.Event("BeforeCancel", &TDataSet::FBeforeCancel, "TDataSetNotifyEvent");
+c.Event("AfterCancel", &TDataSet::FAfterCancel, "TDataSetNotifyEvent");
+c.Event("BeforeDelete", &TDataSet::FBeforeDelete, "TDataSetNotifyEvent");
+c.Event("AfterDelete", &TDataSet::FAfterDelete, "TDataSetNotifyEvent");
+c.Event("BeforeScroll", &TDataSet::FBeforeScroll, "TDataSetNotifyEvent");
+c.Event("AfterScroll", &TDataSet::FAfterScroll, "TDataSetNotifyEvent");
+c.Event("OnNewRecord", &TDataSet::FOnNewRecord, "TDataSetNotifyEvent");
 RTL_END_CLASS
 
 } // namespace db

@@ -81,12 +81,6 @@ public:
     void EnableControls();
     bool ControlsDisabled() const { return FDisableCount > 0; }
 
-    TDataSetNotifyEvent BeforeOpen, AfterOpen, BeforeClose, AfterClose;
-    TDataSetNotifyEvent BeforeInsert, AfterInsert, BeforeEdit, AfterEdit;
-    TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
-    TDataSetNotifyEvent BeforeDelete, AfterDelete, BeforeScroll, AfterScroll;
-    TDataSetNotifyEvent OnNewRecord;
-
     // Internal: used by fields, data sources and subclasses.
     void ReadValue(const TField* field, int index, TFieldValue& out) const; // index -1 = current
     void WriteValue(TField* field, TFieldValue value);
@@ -151,6 +145,62 @@ private:
     bool FStreamedActive = false;
     int FDisableCount = 0;
     TDataSetState FDisableState = TDataSetState::dsInactive;
+
+public:
+    // Events (docs/conventions.md).
+    const TDataSetNotifyEvent& BeforeOpen() const { return FBeforeOpen; }
+    void SetBeforeOpen(const TDataSetNotifyEvent& handler) { FBeforeOpen = handler; }
+    const TDataSetNotifyEvent& AfterOpen() const { return FAfterOpen; }
+    void SetAfterOpen(const TDataSetNotifyEvent& handler) { FAfterOpen = handler; }
+    const TDataSetNotifyEvent& BeforeClose() const { return FBeforeClose; }
+    void SetBeforeClose(const TDataSetNotifyEvent& handler) { FBeforeClose = handler; }
+    const TDataSetNotifyEvent& AfterClose() const { return FAfterClose; }
+    void SetAfterClose(const TDataSetNotifyEvent& handler) { FAfterClose = handler; }
+    const TDataSetNotifyEvent& BeforeInsert() const { return FBeforeInsert; }
+    void SetBeforeInsert(const TDataSetNotifyEvent& handler) { FBeforeInsert = handler; }
+    const TDataSetNotifyEvent& AfterInsert() const { return FAfterInsert; }
+    void SetAfterInsert(const TDataSetNotifyEvent& handler) { FAfterInsert = handler; }
+    const TDataSetNotifyEvent& BeforeEdit() const { return FBeforeEdit; }
+    void SetBeforeEdit(const TDataSetNotifyEvent& handler) { FBeforeEdit = handler; }
+    const TDataSetNotifyEvent& AfterEdit() const { return FAfterEdit; }
+    void SetAfterEdit(const TDataSetNotifyEvent& handler) { FAfterEdit = handler; }
+    const TDataSetNotifyEvent& BeforePost() const { return FBeforePost; }
+    void SetBeforePost(const TDataSetNotifyEvent& handler) { FBeforePost = handler; }
+    const TDataSetNotifyEvent& AfterPost() const { return FAfterPost; }
+    void SetAfterPost(const TDataSetNotifyEvent& handler) { FAfterPost = handler; }
+    const TDataSetNotifyEvent& BeforeCancel() const { return FBeforeCancel; }
+    void SetBeforeCancel(const TDataSetNotifyEvent& handler) { FBeforeCancel = handler; }
+    const TDataSetNotifyEvent& AfterCancel() const { return FAfterCancel; }
+    void SetAfterCancel(const TDataSetNotifyEvent& handler) { FAfterCancel = handler; }
+    const TDataSetNotifyEvent& BeforeDelete() const { return FBeforeDelete; }
+    void SetBeforeDelete(const TDataSetNotifyEvent& handler) { FBeforeDelete = handler; }
+    const TDataSetNotifyEvent& AfterDelete() const { return FAfterDelete; }
+    void SetAfterDelete(const TDataSetNotifyEvent& handler) { FAfterDelete = handler; }
+    const TDataSetNotifyEvent& BeforeScroll() const { return FBeforeScroll; }
+    void SetBeforeScroll(const TDataSetNotifyEvent& handler) { FBeforeScroll = handler; }
+    const TDataSetNotifyEvent& AfterScroll() const { return FAfterScroll; }
+    void SetAfterScroll(const TDataSetNotifyEvent& handler) { FAfterScroll = handler; }
+    const TDataSetNotifyEvent& OnNewRecord() const { return FOnNewRecord; }
+    void SetOnNewRecord(const TDataSetNotifyEvent& handler) { FOnNewRecord = handler; }
+
+protected:
+    TDataSetNotifyEvent FBeforeOpen;
+    TDataSetNotifyEvent FAfterOpen;
+    TDataSetNotifyEvent FBeforeClose;
+    TDataSetNotifyEvent FAfterClose;
+    TDataSetNotifyEvent FBeforeInsert;
+    TDataSetNotifyEvent FAfterInsert;
+    TDataSetNotifyEvent FBeforeEdit;
+    TDataSetNotifyEvent FAfterEdit;
+    TDataSetNotifyEvent FBeforePost;
+    TDataSetNotifyEvent FAfterPost;
+    TDataSetNotifyEvent FBeforeCancel;
+    TDataSetNotifyEvent FAfterCancel;
+    TDataSetNotifyEvent FBeforeDelete;
+    TDataSetNotifyEvent FAfterDelete;
+    TDataSetNotifyEvent FBeforeScroll;
+    TDataSetNotifyEvent FAfterScroll;
+    TDataSetNotifyEvent FOnNewRecord;
 };
 
 } // namespace db

@@ -73,7 +73,7 @@ void TDataSource::DataEvent(TDataEvent event, TField* field, int info) {
         if (s == FState) return;
         FState = s;
         NotifyLinks(event, field, info);
-        OnStateChange(this);
+        FOnStateChange(this);
         return;
     }
     if (!FEnabled) return;
@@ -84,10 +84,10 @@ void TDataSource::DataEvent(TDataEvent event, TField* field, int info) {
     case TDataEvent::deDataSetChange:
     case TDataEvent::deDataSetScroll:
     case TDataEvent::deLayoutChange:
-        OnDataChange(this, event == TDataEvent::deFieldChange ? field : nullptr);
+        FOnDataChange(this, event == TDataEvent::deFieldChange ? field : nullptr);
         break;
     case TDataEvent::deUpdateRecord:
-        OnUpdateData(this);
+        FOnUpdateData(this);
         break;
     default:
         break;
@@ -98,9 +98,9 @@ RTL_BEGIN_CLASS(TDataSource, TComponent)
 c.Obj("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet);
 c.Bool("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled);
 c.Bool("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit);
-c.Event("OnDataChange", &TDataSource::OnDataChange, "TDataChangeEvent");
-c.Event("OnStateChange", &TDataSource::OnStateChange);
-c.Event("OnUpdateData", &TDataSource::OnUpdateData);
+c.Event("OnDataChange", &TDataSource::FOnDataChange, "TDataChangeEvent");
+c.Event("OnStateChange", &TDataSource::FOnStateChange);
+c.Event("OnUpdateData", &TDataSource::FOnUpdateData);
 RTL_END_CLASS
 
 } // namespace db

@@ -26,10 +26,6 @@ public:
     // Puts the dataset into edit state when AutoEdit and in browse state.
     void Edit();
 
-    TDataChangeEvent OnDataChange;
-    rtl::TNotifyEvent OnStateChange;
-    rtl::TNotifyEvent OnUpdateData;
-
     // Internal: the dataset's events, passed to the links.
     void DataEvent(TDataEvent event, TField* field, int info);
     void AddLink(TDataLink* link);
@@ -42,6 +38,20 @@ private:
     bool FEnabled = true;
     bool FAutoEdit = true;
     TDataSetState FState = TDataSetState::dsInactive;
+
+public:
+    // Events (docs/conventions.md).
+    const TDataChangeEvent& OnDataChange() const { return FOnDataChange; }
+    void SetOnDataChange(const TDataChangeEvent& handler) { FOnDataChange = handler; }
+    const rtl::TNotifyEvent& OnStateChange() const { return FOnStateChange; }
+    void SetOnStateChange(const rtl::TNotifyEvent& handler) { FOnStateChange = handler; }
+    const rtl::TNotifyEvent& OnUpdateData() const { return FOnUpdateData; }
+    void SetOnUpdateData(const rtl::TNotifyEvent& handler) { FOnUpdateData = handler; }
+
+protected:
+    TDataChangeEvent FOnDataChange;
+    rtl::TNotifyEvent FOnStateChange;
+    rtl::TNotifyEvent FOnUpdateData;
 };
 
 } // namespace db

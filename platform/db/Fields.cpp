@@ -310,17 +310,17 @@ void TField::SetAsDateTime(double value) {
 
 std::string TField::GetText(bool displayText) const {
     const TFieldValue v = ReadOf(this, -1);
-    if (OnGetText) {
+    if (FOnGetText) {
         std::string text;
-        OnGetText(const_cast<TField*>(this), text, displayText);
+        FOnGetText(const_cast<TField*>(this), text, displayText);
         return text;
     }
     return ValueToText(v, displayText);
 }
 
 void TField::SetText(const std::string& text) {
-    if (OnSetText)
-        OnSetText(this, text);
+    if (FOnSetText)
+        FOnSetText(this, text);
     else
         SetAsString(text);
 }
@@ -330,7 +330,7 @@ ole::Variant TField::ValueOf(int index) const {
 }
 
 std::string TField::TextOf(int index, bool displayText) const {
-    if (!OnGetText || !FDataSet) return ValueToText(ReadOf(this, index), displayText);
+    if (!FOnGetText || !FDataSet) return ValueToText(ReadOf(this, index), displayText);
     // The handler reads the field as the current record: let it see this one.
     struct Guard {
         int& Slot;
@@ -553,10 +553,10 @@ c.Bool("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly);
 c.Bool("Visible", &TField::Visible, &TField::SetVisible);
 c.Bool("Required", &TField::Required, &TField::SetRequired);
 c.Int("Size", &TField::Size, &TField::SetSize);
-c.Event("OnChange", &TField::OnChange, "TFieldNotifyEvent");
-c.Event("OnValidate", &TField::OnValidate, "TFieldNotifyEvent");
-c.Event("OnGetText", &TField::OnGetText, "TFieldGetTextEvent");
-c.Event("OnSetText", &TField::OnSetText, "TFieldSetTextEvent");
+c.Event("OnChange", &TField::FOnChange, "TFieldNotifyEvent");
+c.Event("OnValidate", &TField::FOnValidate, "TFieldNotifyEvent");
+c.Event("OnGetText", &TField::FOnGetText, "TFieldGetTextEvent");
+c.Event("OnSetText", &TField::FOnSetText, "TFieldSetTextEvent");
 RTL_END_CLASS
 
 RTL_BEGIN_CLASS(TStringField, TField)

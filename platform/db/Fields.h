@@ -87,11 +87,6 @@ public:
     ole::Variant ValueOf(int index) const;
     std::string TextOf(int index, bool displayText = true) const;
 
-    TFieldNotifyEvent OnChange;
-    TFieldNotifyEvent OnValidate;
-    TFieldGetTextEvent OnGetText;
-    TFieldSetTextEvent OnSetText;
-
     // Conversions between stored values and texts; subclasses define them.
     virtual std::string ValueToString(const TFieldValue& v) const;
     virtual void StringToValue(const std::string& text, TFieldValue& v) const;
@@ -121,6 +116,23 @@ private:
     bool FVisible = true;
     bool FRequired = false;
     int FColumn = -1; // the store's column while the dataset is open
+
+public:
+    // Events (docs/conventions.md).
+    const TFieldNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TFieldNotifyEvent& handler) { FOnChange = handler; }
+    const TFieldNotifyEvent& OnValidate() const { return FOnValidate; }
+    void SetOnValidate(const TFieldNotifyEvent& handler) { FOnValidate = handler; }
+    const TFieldGetTextEvent& OnGetText() const { return FOnGetText; }
+    void SetOnGetText(const TFieldGetTextEvent& handler) { FOnGetText = handler; }
+    const TFieldSetTextEvent& OnSetText() const { return FOnSetText; }
+    void SetOnSetText(const TFieldSetTextEvent& handler) { FOnSetText = handler; }
+
+protected:
+    TFieldNotifyEvent FOnChange;
+    TFieldNotifyEvent FOnValidate;
+    TFieldGetTextEvent FOnGetText;
+    TFieldSetTextEvent FOnSetText;
 };
 
 // Text of at most Size bytes of the system code page (default 20). Longer texts are cut to

@@ -268,8 +268,8 @@ TStringList& TStringList::operator=(const TStringList& other) {
 }
 
 TStringList::~TStringList() {
-    OnChange = {};
-    OnChanging = {};
+    FOnChange = {};
+    FOnChanging = {};
     Clear();
 }
 
@@ -281,11 +281,11 @@ void TStringList::SetUpdateState(bool updating) {
 }
 
 void TStringList::Changing() {
-    if (UpdateCount() == 0) OnChanging(this);
+    if (UpdateCount() == 0) FOnChanging(this);
 }
 
 void TStringList::Changed() {
-    if (UpdateCount() == 0) OnChange(this);
+    if (UpdateCount() == 0) FOnChange(this);
 }
 
 int TStringList::Compare(std::string_view a, std::string_view b) const {

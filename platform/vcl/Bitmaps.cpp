@@ -27,7 +27,7 @@ void TGraphic::SetTransparent(bool value) {
 }
 
 void TGraphic::Changed() {
-    OnChange(this);
+    FOnChange(this);
 }
 
 namespace {
@@ -310,26 +310,26 @@ TPicture::~TPicture() = default;
 TBitmap* TPicture::Bitmap() {
     if (!FBitmap) {
         FBitmap = std::make_unique<TBitmap>();
-        FBitmap->OnChange = rtl::MethodOf<&TPicture::BitmapChanged>(this);
+        FBitmap->SetOnChange(rtl::MethodOf<&TPicture::BitmapChanged>(this));
     }
     return FBitmap.get();
 }
 
 void TPicture::BitmapChanged(TObject*) {
-    OnChange(this);
+    FOnChange(this);
 }
 
 void TPicture::Assign(const TPersistent* source) {
     if (!source) {
         FBitmap.reset();
-        OnChange(this);
+        FOnChange(this);
         return;
     }
     if (auto* p = dynamic_cast<const TPicture*>(source)) {
         if (p == this) return;
         if (!p->FBitmap) {
             FBitmap.reset();
-            OnChange(this);
+            FOnChange(this);
         } else {
             Bitmap()->Assign(p->FBitmap.get());
         }

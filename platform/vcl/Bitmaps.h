@@ -27,11 +27,18 @@ public:
     virtual void LoadFromFile(const std::string& path) = 0;
     virtual void SaveToFile(const std::string& path) const = 0;
     virtual void Draw(TCanvas& canvas, const TRect& r) const = 0;
-    TNotifyEvent OnChange;
 
 protected:
     virtual void Changed();
     bool FTransparent = false;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+
+protected:
+    TNotifyEvent FOnChange;
 };
 
 enum class TPixelFormat : uint8_t {
@@ -140,11 +147,18 @@ public:
     int Height() const { return FBitmap ? FBitmap->GetHeight() : 0; }
     void LoadFromFile(const std::string& path);
     void SaveToFile(const std::string& path) const;
-    TNotifyEvent OnChange;
 
 private:
     void BitmapChanged(TObject* sender);
     std::unique_ptr<TBitmap> FBitmap;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+
+protected:
+    TNotifyEvent FOnChange;
 };
 
 } // namespace vcl

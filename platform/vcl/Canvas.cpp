@@ -116,7 +116,7 @@ TCanvas::TCanvas()
 TCanvas::~TCanvas() = default;
 
 void TCanvas::Changed() {
-    OnChange(this);
+    FOnChange(this);
 }
 
 TColor TCanvas::Pixel(int x, int y) const {

@@ -53,7 +53,6 @@ public:
     void SetPen(const TPen* p) { FPen->Assign(p); }
     TCopyMode CopyMode = cmSrcCopy;
     TPoint PenPos;
-    TNotifyEvent OnChange; // after each drawing operation
 
     // -1 (CLR_INVALID) outside the image.
     TColor Pixel(int x, int y) const;
@@ -105,6 +104,14 @@ private:
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TBrush> FBrush;
     std::unique_ptr<TPen> FPen;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnChange() const { return FOnChange; } // after each drawing operation
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+
+protected:
+    TNotifyEvent FOnChange;
 };
 
 // DrawText: the text laid out in r by the flags; answers the text height. With DT_CALCRECT

@@ -57,7 +57,7 @@ RTL_BEGIN_ABSTRACT_CLASS(TGraphicsObject, TPersistent)
 RTL_END_CLASS
 
 void TGraphicsObject::Changed() {
-    OnChange(this);
+    FOnChange(this);
 }
 
 RTL_BEGIN_CLASS(TFont, TGraphicsObject)

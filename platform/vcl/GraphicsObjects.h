@@ -25,10 +25,16 @@ enum class TFontPitch : uint8_t { fpDefault, fpVariable, fpFixed };
 class TGraphicsObject : public TPersistent {
     RTL_DECLARE_CLASS(TGraphicsObject, TPersistent)
 public:
-    TNotifyEvent OnChange;
-
 protected:
     void Changed();
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+
+protected:
+    TNotifyEvent FOnChange;
 };
 
 class TFont : public TGraphicsObject {

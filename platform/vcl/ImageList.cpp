@@ -37,7 +37,7 @@ void TImageList::Assign(const TPersistent* source) {
         FWidth = l->FWidth;
         FHeight = l->FHeight;
         FImages = l->FImages;
-        OnChange(this);
+        FOnChange(this);
         return;
     }
     inherited::Assign(source);
@@ -55,13 +55,13 @@ void TImageList::SetSize(int width, int height) {
 void TImageList::Clear() {
     if (FImages.empty()) return;
     FImages.clear();
-    OnChange(this);
+    FOnChange(this);
 }
 
 void TImageList::Delete(int index) {
     if (index < 0 || index >= Count()) throw EInvalidGraphicOperation("Invalid ImageList Index");
     FImages.erase(FImages.begin() + index);
-    OnChange(this);
+    FOnChange(this);
 }
 
 int TImageList::Add(const TBitmap* image, const TBitmap* mask) {
@@ -83,7 +83,7 @@ int TImageList::Add(const TBitmap* image, const TBitmap* mask) {
             }
         FImages.push_back(std::move(e));
     }
-    if (n > 0) OnChange(this);
+    if (n > 0) FOnChange(this);
     return n > 0 ? first : -1;
 }
 

@@ -39,12 +39,19 @@ public:
     void Draw(TCanvas& canvas, int x, int y, int index, bool enabled = true) const;
     // The image on a white bitmap of Width × Height.
     void GetBitmap(int index, TBitmap& bitmap) const;
-    TNotifyEvent OnChange;
 
 private:
     struct Entry;
     std::vector<Entry> FImages;
     int FWidth = 16, FHeight = 16;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+
+protected:
+    TNotifyEvent FOnChange;
 };
 
 } // namespace vcl

@@ -141,11 +141,11 @@ RTL_END_CLASS
 TListItem::TListItem(TListItems* owner)
     : FOwner(owner), FSubItems(std::make_unique<TStringList>()) {
     FSubItems->Duplicates = rtl::TDuplicates::dupAccept;
-    FSubItems->OnChange = rtl::MethodOf<&TListItem::SubItemsChanged>(this);
+    FSubItems->SetOnChange(rtl::MethodOf<&TListItem::SubItemsChanged>(this));
 }
 
 TListItem::~TListItem() {
-    FSubItems->OnChange = {};
+    FSubItems->SetOnChange({});
     if (FOwner && !FDeleting) FOwner->Remove(this);
 }
 

@@ -252,15 +252,6 @@ public:
     // Up, Down, Home, End move the focus and selection; Space toggles the check; F2 edits.
     void KeyDown(uint16_t& key, TShiftState shift) override;
 
-    TLVChangeEvent FOnChange;
-    TLVChangingEvent FOnChanging;
-    TLVSelectItemEvent FOnSelectItem;
-    TLVColumnClickEvent FOnColumnClick;
-    TLVCompareEvent FOnCompare;
-    TLVEditingEvent FOnEditing;
-    TLVEditedEvent FOnEdited;
-    TLVDeletedEvent FOnDeletion, FOnInsert;
-
 protected:
     void Notification(TComponent* component, TOperation operation) override;
     virtual bool CanChange(TListItem* item, TItemChange change);
@@ -291,6 +282,38 @@ private:
          FSorting = false;
     TListItem* FEditing = nullptr;
     TComponent *FLargeImages = nullptr, *FSmallImages = nullptr, *FStateImages = nullptr;
+
+public:
+    // Events (docs/conventions.md).
+    const TLVChangeEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TLVChangeEvent& handler) { FOnChange = handler; }
+    const TLVChangingEvent& OnChanging() const { return FOnChanging; }
+    void SetOnChanging(const TLVChangingEvent& handler) { FOnChanging = handler; }
+    const TLVSelectItemEvent& OnSelectItem() const { return FOnSelectItem; }
+    void SetOnSelectItem(const TLVSelectItemEvent& handler) { FOnSelectItem = handler; }
+    const TLVColumnClickEvent& OnColumnClick() const { return FOnColumnClick; }
+    void SetOnColumnClick(const TLVColumnClickEvent& handler) { FOnColumnClick = handler; }
+    const TLVCompareEvent& OnCompare() const { return FOnCompare; }
+    void SetOnCompare(const TLVCompareEvent& handler) { FOnCompare = handler; }
+    const TLVEditingEvent& OnEditing() const { return FOnEditing; }
+    void SetOnEditing(const TLVEditingEvent& handler) { FOnEditing = handler; }
+    const TLVEditedEvent& OnEdited() const { return FOnEdited; }
+    void SetOnEdited(const TLVEditedEvent& handler) { FOnEdited = handler; }
+    const TLVDeletedEvent& OnDeletion() const { return FOnDeletion; }
+    void SetOnDeletion(const TLVDeletedEvent& handler) { FOnDeletion = handler; }
+    const TLVDeletedEvent& OnInsert() const { return FOnInsert; }
+    void SetOnInsert(const TLVDeletedEvent& handler) { FOnInsert = handler; }
+
+protected:
+    TLVChangeEvent FOnChange;
+    TLVChangingEvent FOnChanging;
+    TLVSelectItemEvent FOnSelectItem;
+    TLVColumnClickEvent FOnColumnClick;
+    TLVCompareEvent FOnCompare;
+    TLVEditingEvent FOnEditing;
+    TLVEditedEvent FOnEdited;
+    TLVDeletedEvent FOnDeletion;
+    TLVDeletedEvent FOnInsert;
 };
 
 class TListView : public TCustomListView {

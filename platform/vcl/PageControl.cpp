@@ -309,7 +309,7 @@ void TPageControl::SetActivePage(TTabSheet* page) {
         page->SetBounds(DisplayRect().Left, DisplayRect().Top, DisplayRect().Width(),
                         DisplayRect().Height());
         page->SetVisible(true);
-        page->FOnShow(page);
+        page->OnShow()(page);
     }
     if (old && old->FPageControl == this) {
         // The focus leaves a page that hides.
@@ -321,7 +321,7 @@ void TPageControl::SetActivePage(TTabSheet* page) {
                         break;
                     }
         old->SetVisible(false);
-        old->FOnHide(old);
+        old->OnHide()(old);
     }
     ViewChanged(TViewChange::vcState);
     Invalidate();

@@ -53,10 +53,6 @@ public:
     // A left press on a tab selects it (asking OnChanging, then OnChange).
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
-    TTabChangingEvent FOnChanging;
-    TNotifyEvent FOnChange;
-    TDrawTabEvent FOnDrawTab;
-
 protected:
     // The user's choice of a tab; false when refused or unchanged.
     virtual bool SelectTab(int tabIndex) = 0;
@@ -70,6 +66,20 @@ protected:
 private:
     bool FOwnerDraw = false, FHotTrack = false, FMultiLine = false;
     int FTabHeight = 0, FTabWidth = 0;
+
+public:
+    // Events (docs/conventions.md).
+    const TTabChangingEvent& OnChanging() const { return FOnChanging; }
+    void SetOnChanging(const TTabChangingEvent& handler) { FOnChanging = handler; }
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+    const TDrawTabEvent& OnDrawTab() const { return FOnDrawTab; }
+    void SetOnDrawTab(const TDrawTabEvent& handler) { FOnDrawTab = handler; }
+
+protected:
+    TTabChangingEvent FOnChanging;
+    TNotifyEvent FOnChange;
+    TDrawTabEvent FOnDrawTab;
 };
 
 class TPageControl;
@@ -93,8 +103,6 @@ public:
     void SetParent(TWinControl* parent) override;
     void SetParentComponent(TComponent* parent) override;
 
-    TNotifyEvent FOnShow, FOnHide;
-
 protected:
     void TextChanged() override;
 
@@ -103,6 +111,17 @@ private:
     TPageControl* FPageControl = nullptr;
     bool FTabVisible = true;
     int FImageIndex = -1;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnShow() const { return FOnShow; }
+    void SetOnShow(const TNotifyEvent& handler) { FOnShow = handler; }
+    const TNotifyEvent& OnHide() const { return FOnHide; }
+    void SetOnHide(const TNotifyEvent& handler) { FOnHide = handler; }
+
+protected:
+    TNotifyEvent FOnShow;
+    TNotifyEvent FOnHide;
 };
 
 // Pages with one tab each. Code that sets ActivePage runs no event; the user's choice of a tab

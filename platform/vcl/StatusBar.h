@@ -75,12 +75,19 @@ public:
     void SetSizeGrip(bool v) { FSizeGrip = v; }
     TRect PanelRect(int index);
     void Paint() override;
-    TDrawPanelEvent FOnDrawPanel;
 
 private:
     std::unique_ptr<TStatusPanels> FPanels;
     bool FSimplePanel = false, FSizeGrip = true;
     std::string FSimpleText;
+
+public:
+    // Events (docs/conventions.md).
+    const TDrawPanelEvent& OnDrawPanel() const { return FOnDrawPanel; }
+    void SetOnDrawPanel(const TDrawPanelEvent& handler) { FOnDrawPanel = handler; }
+
+protected:
+    TDrawPanelEvent FOnDrawPanel;
 };
 
 } // namespace vcl

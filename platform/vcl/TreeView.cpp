@@ -109,13 +109,13 @@ void TTreeNode::SetExpanded(bool v) {
     if (v) {
         if (tv && !tv->CanExpand(this)) return;
         FExpanded = true;
-        if (tv) tv->FOnExpanded(tv, this);
+        if (tv) tv->OnExpanded()(tv, this);
     } else {
         if (tv && !tv->CanCollapse(this)) return;
         FExpanded = false;
         // The selection does not stay hidden: it moves to the collapsed node.
         if (tv && tv->FSelected && tv->FSelected->HasAsParent(this)) tv->SetSelected(this);
-        if (tv) tv->FOnCollapsed(tv, this);
+        if (tv) tv->OnCollapsed()(tv, this);
     }
     Changed();
 }

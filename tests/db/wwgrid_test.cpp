@@ -220,7 +220,7 @@ TEST_F(GridTest, CheckBoxCellsToggleBetweenTheirTwoValues) {
     int changes = 0;
     dbtest::TFieldHook hook;
     hook.Fn = [&](TField*) { ++changes; };
-    Ds->FieldByName("checked")->OnChange = hook.Event();
+    Ds->FieldByName("checked")->SetOnChange(hook.Event());
     const int col = ColOf("checked");
 
     Click(col, 2); // moves to record 2 ("N") and ticks it
@@ -526,7 +526,7 @@ TEST_F(GridTest, DerivedGridsColourRowsReserveABandAndDrawTheirCheckBoxes) {
     int calls = 0;
     dbtest::THook<TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*> hook;
     hook.Fn = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) { ++calls; };
-    g->OnCalcCellColors = hook.Event();
+    g->SetOnCalcCellColors(hook.Event());
     const QImage& img = g->PaintImage();
     auto px = [&](int x, int y) { return img.pixel(x, y) & 0xFFFFFFu; };
     auto at = [&](int row) {
@@ -606,7 +606,7 @@ TEST_F(GridTest, PaintingReadsOnlyTheVisibleRecords) {
         ++reads;
         text = f->AsString();
     };
-    Ds->FieldByName("TA002")->OnGetText = hook.Event();
+    Ds->FieldByName("TA002")->SetOnGetText(hook.Event());
     Ds->SetRecNo(700);
     Grid->PaintImage();
     EXPECT_GT(reads, 0);

@@ -176,14 +176,14 @@ TEST_F(ViewsTest, AMouseDragOnTheWidgetsDropsThroughTheModelAndIsNoClick) {
         }
     } log;
     TLabel* label = Form->lblCustomer;
-    label->FOnClick = rtl::MethodOf<&Log::Click>(&log);
+    label->SetOnClick(rtl::MethodOf<&Log::Click>(&log));
     QWidget* from = W(label);
     QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(log.Text, "click;");
 
     label->SetDragMode(TDragMode::dmAutomatic);
-    Form->edNote->FOnDragOver = rtl::MethodOf<&Log::Over>(&log);
-    Form->edNote->FOnDragDrop = rtl::MethodOf<&Log::Drop>(&log);
+    Form->edNote->SetOnDragOver(rtl::MethodOf<&Log::Over>(&log));
+    Form->edNote->SetOnDragDrop(rtl::MethodOf<&Log::Drop>(&log));
     QWidget* window = W(Form);
     const QPoint to =
         W(Form->edNote)->mapTo(window, QPoint(5, 6)) - from->mapTo(window, QPoint(0, 0));
@@ -233,7 +233,7 @@ TEST(Views, ClosingTheWindowFreesTheFormThroughTheModel) {
     bool freed = false;
     auto* form = Create<TfrmViewProbe>(nullptr);
     form->Freed = &freed;
-    form->FOnClose = rtl::MethodOf<&TfrmViewProbe::FormClose>(form);
+    form->SetOnClose(rtl::MethodOf<&TfrmViewProbe::FormClose>(form));
     form->Show();
     W(form)->close();
     EXPECT_FALSE(freed); // the release is posted
