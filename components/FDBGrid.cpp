@@ -58,14 +58,14 @@ c.Int("CHNWidth", &TCurrencyStyle::CHNWidth);
 c.Int("CHNHeight", &TCurrencyStyle::CHNHeight);
 c.Int("ENGWidth", &TCurrencyStyle::ENGWidth);
 c.Int("ENGHeight", &TCurrencyStyle::ENGHeight);
-c.Event("OnChange", &TCurrencyStyle::OnChange);
+c.Event("OnChange", &TCurrencyStyle::FOnChange);
 RTL_END_CLASS
 
 TCurrencyStyle::TCurrencyStyle(vcl::TControl* grid)
     : FGrid(grid), FCurrencyFont(std::make_unique<TFont>()),
       FNegativeFont(std::make_unique<TFont>()) {
-    FCurrencyFont->OnChange = rtl::MethodOf<&TCurrencyStyle::CurrencyFontChanged>(this);
-    FNegativeFont->OnChange = rtl::MethodOf<&TCurrencyStyle::NegativeFontChanged>(this);
+    FCurrencyFont->SetOnChange(rtl::MethodOf<&TCurrencyStyle::CurrencyFontChanged>(this));
+    FNegativeFont->SetOnChange(rtl::MethodOf<&TCurrencyStyle::NegativeFontChanged>(this));
 }
 
 TCurrencyStyle::~TCurrencyStyle() = default;
@@ -79,7 +79,7 @@ void TCurrencyStyle::Assign(const rtl::TPersistent* source) {
 }
 
 void TCurrencyStyle::Changed() {
-    OnChange(this);
+    FOnChange(this);
     if (FGrid) FGrid->Invalidate();
 }
 

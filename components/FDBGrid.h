@@ -107,8 +107,6 @@ public:
     void DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empty, int lineExtension,
                           int decimals, double amount);
 
-    rtl::TNotifyEvent OnChange;
-
 private:
     void Changed();
     void NegativeChanged(); // only while Value is negative
@@ -135,6 +133,14 @@ private:
     TTextLayout FTextLayout = TTextLayout::tlCenter;
     int FMaxLength = 18;
     double FValue = 0;
+
+public:
+    // Events (docs/conventions.md).
+    const rtl::TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const rtl::TNotifyEvent& handler) { FOnChange = handler; }
+
+protected:
+    rtl::TNotifyEvent FOnChange;
 };
 
 // The row colours of a grid; a change that alters a colour lays the grid out again.

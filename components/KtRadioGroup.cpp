@@ -17,11 +17,11 @@ RTL_END_CLASS
 TKtRadioGroup::TKtRadioGroup(TComponent* owner)
     : TGroupBox(owner), FItems(std::make_unique<TStringList>()) {
     SetBounds(0, 0, 185, 105);
-    FItems->OnChange = rtl::MethodOf<&TKtRadioGroup::ItemsChanged>(this);
+    FItems->SetOnChange(rtl::MethodOf<&TKtRadioGroup::ItemsChanged>(this));
 }
 
 TKtRadioGroup::~TKtRadioGroup() {
-    FItems->OnChange = {};
+    FItems->SetOnChange({});
     for (TKtGroupButton* b : FButtons)
         delete b;
 }
@@ -61,7 +61,7 @@ void TKtRadioGroup::UpdateButtons() {
     FUpdating = true;
     while (int(FButtons.size()) < FItems->Count()) {
         auto* b = new TKtGroupButton(nullptr);
-        b->FOnClick = rtl::MethodOf<&TKtRadioGroup::ButtonClick>(this);
+        b->SetOnClick(rtl::MethodOf<&TKtRadioGroup::ButtonClick>(this));
         b->SetParent(this);
         FButtons.push_back(b);
     }

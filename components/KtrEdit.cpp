@@ -25,12 +25,13 @@ void TEditParts::CreateLabel() {
     EditLabel->FreeNotification(&FEdit);
 }
 
-void TEditParts::CreateButton() {
+void TEditParts::CreateButton(const TNotifyEvent& onClick) {
     Button = new TGSpeedButton(&FEdit);
     Button->SetName("F2Button");
     Button->SetFlat(true);
     Button->SetGlyphIndex(GlyphIndex);
     Button->FreeNotification(&FEdit);
+    Button->SetOnClick(onClick);
 }
 
 std::string TEditParts::Caption() const {
@@ -98,6 +99,11 @@ void TEditParts::Follow() {
     }
 }
 
+void TEditParts::FollowVisible() {
+    if (EditLabel && EditLabel->Visible() != FEdit.Visible()) Follow();
+    if (Button && Button->Visible() != FEdit.Visible()) Follow();
+}
+
 void TEditParts::Forget(TComponent* component) {
     if (component == EditLabel) EditLabel = nullptr;
     if (component == Button) Button = nullptr;
@@ -114,49 +120,12 @@ void TEditParts::ButtonClick() {
 
 // ---- the edits --------------------------------------------------------------------------------
 
-#define KT_EDIT_METHODS(Class, Base)                                                               \
-    void Class::SetBounds(int left, int top, int width, int height) {                              \
-        Base::SetBounds(left, top, width, height);                                                 \
-        FParts.PlaceLabel();                                                                       \
-        FParts.PlaceButton();                                                                      \
-    }                                                                                              \
-    void Class::SetParent(TWinControl* parent) {                                                   \
-        Base::SetParent(parent);                                                                   \
-        FParts.Follow();                                                                           \
-    }                                                                                              \
-    void Class::Notification(TComponent* component, TOperation operation) {                        \
-        Base::Notification(component, operation);                                                  \
-        if (operation == TOperation::opRemove) FParts.Forget(component);                           \
-    }                                                                                              \
-    void Class::EnabledChanged() {                                                                 \
-        Base::EnabledChanged();                                                                    \
-        FParts.Follow();                                                                           \
-    }                                                                                              \
-    void Class::Changed() {                                                                        \
-        Base::Changed();                                                                           \
-        if (FParts.EditLabel && FParts.EditLabel->Visible() != Visible()) FParts.Follow();         \
-        if (FParts.Button && FParts.Button->Visible() != Visible()) FParts.Follow();               \
-    }                                                                                              \
-    void Class::Loaded() {                                                                         \
-        Base::Loaded();                                                                            \
-        FParts.PlaceLabel();                                                                       \
-        FParts.PlaceButton();                                                                      \
-    }
-
-KT_EDIT_METHODS(TKtEdit, TEdit)
-KT_EDIT_METHODS(TKtDBEdit, db::TDBEdit)
-#undef KT_EDIT_METHODS
-
 RTL_BEGIN_CLASS(TKtEdit, TEdit)
 c.Str("Caption", &TKtEdit::Caption, &TKtEdit::SetCaption);
 c.Enum("LabelPosition", &TKtEdit::LabelPosition, &TKtEdit::SetLabelPosition,
        LabelPositionTypeInfo());
 c.Int("LabelSpacing", &TKtEdit::LabelSpacing, &TKtEdit::SetLabelSpacing);
 RTL_END_CLASS
-
-TKtEdit::TKtEdit(TComponent* owner) : TEdit(owner) {
-    FParts.CreateLabel();
-}
 
 RTL_BEGIN_CLASS(TKtBtnEdit, TKtEdit)
 c.Int("ButtonSpacing", &TKtBtnEdit::ButtonSpacing, &TKtBtnEdit::SetButtonSpacing);
@@ -165,17 +134,6 @@ c.Str("ButtonHint", &TKtBtnEdit::ButtonHint, &TKtBtnEdit::SetButtonHint);
 c.Event("OnDialog", &TKtBtnEdit::FOnDialog);
 RTL_END_CLASS
 
-TKtBtnEdit::TKtBtnEdit(TComponent* owner) : TKtEdit(owner) {
-    FParts.OnDialog = &FOnDialog;
-    FParts.CreateButton();
-    FParts.Button->FOnClick = rtl::MethodOf<&TKtBtnEdit::F2ButtonClick>(this);
-    FParts.PlaceButton();
-}
-
-void TKtBtnEdit::F2ButtonClick(TObject*) {
-    FParts.ButtonClick();
-}
-
 RTL_BEGIN_CLASS(TKtDBEdit, db::TDBEdit)
 c.Str("Caption", &TKtDBEdit::Caption, &TKtDBEdit::SetCaption);
 c.Enum("LabelPosition", &TKtDBEdit::LabelPosition, &TKtDBEdit::SetLabelPosition,
@@ -183,10 +141,6 @@ c.Enum("LabelPosition", &TKtDBEdit::LabelPosition, &TKtDBEdit::SetLabelPosition,
 c.Int("LabelSpacing", &TKtDBEdit::LabelSpacing, &TKtDBEdit::SetLabelSpacing);
 c.Str("DataField", &TKtDBEdit::DataField, &TKtDBEdit::SetDataField);
 RTL_END_CLASS
-
-TKtDBEdit::TKtDBEdit(TComponent* owner) : db::TDBEdit(owner) {
-    FParts.CreateLabel();
-}
 
 void TKtDBEdit::SetDataField(const std::string& name) {
     db::TDBEdit::SetDataField(name);
@@ -211,16 +165,5 @@ c.Int("GlyphIndex", &TKtBtnDBEdit::GlyphIndex, &TKtBtnDBEdit::SetGlyphIndex);
 c.Str("ButtonHint", &TKtBtnDBEdit::ButtonHint, &TKtBtnDBEdit::SetButtonHint);
 c.Event("OnDialog", &TKtBtnDBEdit::FOnDialog);
 RTL_END_CLASS
-
-TKtBtnDBEdit::TKtBtnDBEdit(TComponent* owner) : TKtDBEdit(owner) {
-    FParts.OnDialog = &FOnDialog;
-    FParts.CreateButton();
-    FParts.Button->FOnClick = rtl::MethodOf<&TKtBtnDBEdit::F2ButtonClick>(this);
-    FParts.PlaceButton();
-}
-
-void TKtBtnDBEdit::F2ButtonClick(TObject*) {
-    FParts.ButtonClick();
-}
 
 } // namespace components

@@ -11,6 +11,7 @@
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "platform/rtl/UpdateScope.h"
 #include "suite/rvres/RvRes.h"
 
 #include <algorithm>
@@ -123,8 +124,8 @@ bool TOlmListView::AddRow(const std::vector<std::string>& values) {
             TListColumn* column = Columns()->Add();
             column->SetCaption("Data" + std::to_string(Columns()->Count()));
         }
-        Items()->BeginUpdate();
-        try {
+        {
+            rtl::TUpdateScope update(*Items()); // sorts at the end, when sorted
             TListItem* row = Items()->Add();
             row->SetCaption(values[0]);
             for (size_t i = 1; i < values.size(); ++i)
@@ -137,11 +138,7 @@ bool TOlmListView::AddRow(const std::vector<std::string>& values) {
                 while (sub->Count() < most)
                     sub->Add("");
             }
-        } catch (...) {
-            Items()->EndUpdate();
-            throw;
         }
-        Items()->EndUpdate(); // sorts, when sorted
         RemoveDuplicates();
         if (FColumnsAutoSize) AutoSizeColumns();
         return true;
@@ -254,7 +251,7 @@ TSelectPanel::TSelectPanel(TComponent* owner)
     SetBounds(Left(), Top(), 353, 45);
     CreateChildren();
     ApplyHints();
-    FChildHints->OnChange = rtl::MethodOf<&TSelectPanel::ApplyHints>(this);
+    FChildHints->SetOnChange(rtl::MethodOf<&TSelectPanel::ApplyHints>(this));
     WireEvents();
     FCreated = true;
     UpdateVisibility();
@@ -262,7 +259,7 @@ TSelectPanel::TSelectPanel(TComponent* owner)
 }
 
 TSelectPanel::~TSelectPanel() {
-    FChildHints->OnChange = {};
+    FChildHints->SetOnChange({});
     // The children go while the panel is whole: their events are bound to it.
     Destroying();
     DestroyComponents();
@@ -354,57 +351,57 @@ void TSelectPanel::CreateChildren() {
 
 void TSelectPanel::WireEvents() {
     using rtl::MethodOf;
-    chkChoice->FOnClick = MethodOf<&TSelectPanel::ChoiceClick>(this);
-    btnBegin->FOnClick = MethodOf<&TSelectPanel::BeginClick>(this);
-    btnFinal->FOnClick = MethodOf<&TSelectPanel::FinalClick>(this);
-    btnList->FOnClick = MethodOf<&TSelectPanel::ListClick>(this);
-    btnDelete->FOnClick = MethodOf<&TSelectPanel::DeleteClick>(this);
-    btnClear->FOnClick = MethodOf<&TSelectPanel::ClearClick>(this);
+    chkChoice->SetOnClick(MethodOf<&TSelectPanel::ChoiceClick>(this));
+    btnBegin->SetOnClick(MethodOf<&TSelectPanel::BeginClick>(this));
+    btnFinal->SetOnClick(MethodOf<&TSelectPanel::FinalClick>(this));
+    btnList->SetOnClick(MethodOf<&TSelectPanel::ListClick>(this));
+    btnDelete->SetOnClick(MethodOf<&TSelectPanel::DeleteClick>(this));
+    btnClear->SetOnClick(MethodOf<&TSelectPanel::ClearClick>(this));
 
     // Mouse events from every child; clicks from all but the check box and the buttons (a
     // double click from the check box too); keys from the check box, the edits and the list.
     for (TControl* c : std::initializer_list<TControl*>{
              chkChoice, pnlRange, lblBegin, edBegin, btnBegin, lblFinal, edFinal, btnFinal, pnlList,
              ListBox, btnList, btnDelete, btnClear}) {
-        c->FOnMouseDown = MethodOf<&TSelectPanel::ChildMouseDown>(this);
-        c->FOnMouseUp = MethodOf<&TSelectPanel::ChildMouseUp>(this);
-        c->FOnMouseMove = MethodOf<&TSelectPanel::ChildMouseMove>(this);
+        c->SetOnMouseDown(MethodOf<&TSelectPanel::ChildMouseDown>(this));
+        c->SetOnMouseUp(MethodOf<&TSelectPanel::ChildMouseUp>(this));
+        c->SetOnMouseMove(MethodOf<&TSelectPanel::ChildMouseMove>(this));
     }
     for (TControl* c : std::initializer_list<TControl*>{pnlRange, lblBegin, edBegin, lblFinal,
                                                         edFinal, pnlList, ListBox}) {
-        c->FOnClick = MethodOf<&TSelectPanel::ChildClick>(this);
-        c->FOnDblClick = MethodOf<&TSelectPanel::ChildDblClick>(this);
+        c->SetOnClick(MethodOf<&TSelectPanel::ChildClick>(this));
+        c->SetOnDblClick(MethodOf<&TSelectPanel::ChildDblClick>(this));
     }
-    chkChoice->FOnDblClick = MethodOf<&TSelectPanel::ChildDblClick>(this);
+    chkChoice->SetOnDblClick(MethodOf<&TSelectPanel::ChildDblClick>(this));
     for (TWinControl* c :
          std::initializer_list<TWinControl*>{chkChoice, edBegin, edFinal, ListBox}) {
-        c->FOnKeyDown = MethodOf<&TSelectPanel::ChildKeyDown>(this);
-        c->FOnKeyUp = MethodOf<&TSelectPanel::ChildKeyUp>(this);
-        c->FOnKeyPress = MethodOf<&TSelectPanel::ChildKeyPress>(this);
+        c->SetOnKeyDown(MethodOf<&TSelectPanel::ChildKeyDown>(this));
+        c->SetOnKeyUp(MethodOf<&TSelectPanel::ChildKeyUp>(this));
+        c->SetOnKeyPress(MethodOf<&TSelectPanel::ChildKeyPress>(this));
     }
     // Drags and docks from the check box, the inner panels, the edits and the list (and drags
     // from the labels) always come from the panel itself.
     for (TControl* c : std::initializer_list<TControl*>{chkChoice, pnlRange, lblBegin, edBegin,
                                                         lblFinal, edFinal, pnlList, ListBox}) {
-        c->FOnDragDrop = MethodOf<&TSelectPanel::ChildDragDrop>(this);
-        c->FOnDragOver = MethodOf<&TSelectPanel::ChildDragOver>(this);
-        c->FOnEndDrag = MethodOf<&TSelectPanel::ChildEndDrag>(this);
-        c->FOnStartDrag = MethodOf<&TSelectPanel::ChildStartDrag>(this);
-        c->FOnEndDock = MethodOf<&TSelectPanel::ChildEndDock>(this);
-        c->FOnStartDock = MethodOf<&TSelectPanel::ChildStartDock>(this);
+        c->SetOnDragDrop(MethodOf<&TSelectPanel::ChildDragDrop>(this));
+        c->SetOnDragOver(MethodOf<&TSelectPanel::ChildDragOver>(this));
+        c->SetOnEndDrag(MethodOf<&TSelectPanel::ChildEndDrag>(this));
+        c->SetOnStartDrag(MethodOf<&TSelectPanel::ChildStartDrag>(this));
+        c->SetOnEndDock(MethodOf<&TSelectPanel::ChildEndDock>(this));
+        c->SetOnStartDock(MethodOf<&TSelectPanel::ChildStartDock>(this));
     }
     for (TWinControl* c : std::initializer_list<TWinControl*>{chkChoice, pnlRange, edBegin, edFinal,
                                                               pnlList, ListBox}) {
-        c->FOnDockDrop = MethodOf<&TSelectPanel::ChildDockDrop>(this);
-        c->FOnDockOver = MethodOf<&TSelectPanel::ChildDockOver>(this);
-        c->FOnUnDock = MethodOf<&TSelectPanel::ChildUnDock>(this);
-        c->FOnGetSiteInfo = MethodOf<&TSelectPanel::ChildGetSiteInfo>(this);
+        c->SetOnDockDrop(MethodOf<&TSelectPanel::ChildDockDrop>(this));
+        c->SetOnDockOver(MethodOf<&TSelectPanel::ChildDockOver>(this));
+        c->SetOnUnDock(MethodOf<&TSelectPanel::ChildUnDock>(this));
+        c->SetOnGetSiteInfo(MethodOf<&TSelectPanel::ChildGetSiteInfo>(this));
     }
-    ListBox->FOnSelectItem = MethodOf<&TSelectPanel::ListSelectItem>(this);
-    ListBox->FOnChange = MethodOf<&TSelectPanel::ListChange>(this);
-    ListBox->FOnChanging = MethodOf<&TSelectPanel::ListChanging>(this);
-    ListBox->FOnCompare = MethodOf<&TSelectPanel::ListCompare>(this);
-    ListBox->FOnColumnClick = MethodOf<&TSelectPanel::ListColumnClick>(this);
+    ListBox->SetOnSelectItem(MethodOf<&TSelectPanel::ListSelectItem>(this));
+    ListBox->SetOnChange(MethodOf<&TSelectPanel::ListChange>(this));
+    ListBox->SetOnChanging(MethodOf<&TSelectPanel::ListChanging>(this));
+    ListBox->SetOnCompare(MethodOf<&TSelectPanel::ListCompare>(this));
+    ListBox->SetOnColumnClick(MethodOf<&TSelectPanel::ListColumnClick>(this));
 }
 
 // ---- properties -------------------------------------------------------------------------------

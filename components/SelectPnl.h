@@ -198,16 +198,6 @@ public:
     TGSpeedButton* btnDelete = nullptr;
     TGSpeedButton* btnClear = nullptr;
 
-    TOpenWinClickEvent FOnOpenWinClick;
-    TNotifyEvent FOnClearClick;
-    TDeleteClickEvent FOnDeleteClick;
-    TNotifyEvent FOnTypeClick;
-    TStyleChangingEvent FOnStyleChanging;
-    TStyleChangeEvent FOnStyleChange;
-    TListViewSelectItemEvent FOnItemSelect;
-    TListViewDataChangeEvent FOnItemChange;
-    TListViewDataChangingEvent FOnItemChanging;
-
 protected:
     // Puts the range in order, then OnExit.
     void DoExit() override;
@@ -290,6 +280,38 @@ private:
     bool FEnabledState = true;
     bool FCreated = false;
     std::unique_ptr<TBitmap> FMeasure;
+
+public:
+    // Events (docs/conventions.md).
+    const TOpenWinClickEvent& OnOpenWinClick() const { return FOnOpenWinClick; }
+    void SetOnOpenWinClick(const TOpenWinClickEvent& handler) { FOnOpenWinClick = handler; }
+    const TNotifyEvent& OnClearClick() const { return FOnClearClick; }
+    void SetOnClearClick(const TNotifyEvent& handler) { FOnClearClick = handler; }
+    const TDeleteClickEvent& OnDeleteClick() const { return FOnDeleteClick; }
+    void SetOnDeleteClick(const TDeleteClickEvent& handler) { FOnDeleteClick = handler; }
+    const TNotifyEvent& OnTypeClick() const { return FOnTypeClick; }
+    void SetOnTypeClick(const TNotifyEvent& handler) { FOnTypeClick = handler; }
+    const TStyleChangingEvent& OnStyleChanging() const { return FOnStyleChanging; }
+    void SetOnStyleChanging(const TStyleChangingEvent& handler) { FOnStyleChanging = handler; }
+    const TStyleChangeEvent& OnStyleChange() const { return FOnStyleChange; }
+    void SetOnStyleChange(const TStyleChangeEvent& handler) { FOnStyleChange = handler; }
+    const TListViewSelectItemEvent& OnItemSelect() const { return FOnItemSelect; }
+    void SetOnItemSelect(const TListViewSelectItemEvent& handler) { FOnItemSelect = handler; }
+    const TListViewDataChangeEvent& OnItemChange() const { return FOnItemChange; }
+    void SetOnItemChange(const TListViewDataChangeEvent& handler) { FOnItemChange = handler; }
+    const TListViewDataChangingEvent& OnItemChanging() const { return FOnItemChanging; }
+    void SetOnItemChanging(const TListViewDataChangingEvent& handler) { FOnItemChanging = handler; }
+
+protected:
+    TOpenWinClickEvent FOnOpenWinClick;
+    TNotifyEvent FOnClearClick;
+    TDeleteClickEvent FOnDeleteClick;
+    TNotifyEvent FOnTypeClick;
+    TStyleChangingEvent FOnStyleChanging;
+    TStyleChangeEvent FOnStyleChange;
+    TListViewSelectItemEvent FOnItemSelect;
+    TListViewDataChangeEvent FOnItemChange;
+    TListViewDataChangingEvent FOnItemChanging;
 };
 
 } // namespace components

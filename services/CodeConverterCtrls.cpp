@@ -5,6 +5,7 @@
 #include "components/SelectPnl.h"
 
 #include "platform/db/DBCtrls.h"
+#include "platform/rtl/UpdateScope.h"
 #include "platform/vcl/AlignGrid.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Dialogs.h"
@@ -100,15 +101,9 @@ void RegisterBuiltIns(std::vector<ClassConverterEntry>& list) {
                     [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {
                         vcl::TTreeNodes* nodes = static_cast<vcl::TCustomTreeView&>(c).Items();
                         // One redraw for the whole tree.
-                        nodes->BeginUpdate();
-                        try {
-                            for (vcl::TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNext())
-                                n->SetText(cv.ConvertString(m, n->Text()));
-                        } catch (...) {
-                            nodes->EndUpdate();
-                            throw;
-                        }
-                        nodes->EndUpdate();
+                        rtl::TUpdateScope update(*nodes);
+                        for (vcl::TTreeNode* n = nodes->GetFirstNode(); n; n = n->GetNext())
+                            n->SetText(cv.ConvertString(m, n->Text()));
                     }});
     list.push_back({&vcl::TTabSet::StaticClassInfo(), false,
                     [](const TCodeConverter& cv, vcl::TComponent& c, uint8_t m) {

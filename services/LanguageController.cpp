@@ -3,6 +3,7 @@
 #include "services/CodeConverter.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/UpdateScope.h"
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/StdCtrls.h"
@@ -133,11 +134,10 @@ void ApplyLangAttribute(vcl::TComponent* component, std::string_view path,
         auto* s = static_cast<rtl::TStrings*>(cur);
         // A mistyped index in a package must not pad a list with millions of lines.
         if (index < 0 || (index >= s->Count() && index > MaxPaddedLineIndex)) return;
-        s->BeginUpdate();
+        rtl::TUpdateScope update(*s);
         while (s->Count() <= index)
             s->Add("");
         s->Put(index, value);
-        s->EndUpdate();
     } else if (cur->InheritsFrom(vcl::TListItem::StaticClassInfo()) && name == "Caption") {
         static_cast<vcl::TListItem*>(cur)->SetCaption(value);
     } else if (cur->InheritsFrom(vcl::TTreeNode::StaticClassInfo()) && name == "Text") {
@@ -251,7 +251,7 @@ RTL_END_CLASS
 
 TLanguageController::TLanguageController(vcl::TComponent* owner)
     : vcl::TComponent(owner), FExcludeControls(std::make_unique<rtl::TStringList>()) {
-    FExcludeControls->OnChange = rtl::MethodOf<&TLanguageController::ExcludeChanged>(this);
+    FExcludeControls->SetOnChange(rtl::MethodOf<&TLanguageController::ExcludeChanged>(this));
 }
 
 TLanguageController::~TLanguageController() = default;

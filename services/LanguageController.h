@@ -96,7 +96,17 @@ private:
     void Read(vcl::TComponent* component, const xml::Node& node);
     xml::Document FDocument;
     rtl::TStringList FExcludeControls;
-    TLoadComponentEvent FBeforeLoad, FAfterLoad;
+
+public:
+    // Events (docs/conventions.md).
+    const TLoadComponentEvent& BeforeLoad() const { return FBeforeLoad; }
+    void SetBeforeLoad(const TLoadComponentEvent& handler) { FBeforeLoad = handler; }
+    const TLoadComponentEvent& AfterLoad() const { return FAfterLoad; }
+    void SetAfterLoad(const TLoadComponentEvent& handler) { FAfterLoad = handler; }
+
+protected:
+    TLoadComponentEvent FBeforeLoad;
+    TLoadComponentEvent FAfterLoad;
 };
 
 class TLanguageController : public vcl::TComponent {
@@ -122,9 +132,6 @@ public:
     // LanguageControllerError "No active LanguageController!" while inactive.
     void ApplyTo(vcl::TComponent* component);
 
-    rtl::TNotifyEvent FBeforeOpen, FAfterOpen, FBeforeClose, FAfterClose;
-    TLoadComponentEvent FBeforeLoadComponent, FAfterLoadComponent;
-
 protected:
     void Loaded() override;
 
@@ -138,6 +145,33 @@ private:
     xml::Document FDocument;
     std::shared_ptr<TLangReader> FReader; // kept by ApplyTo while it runs
     bool FStreamedActive = false;
+
+public:
+    // Events (docs/conventions.md).
+    const rtl::TNotifyEvent& BeforeOpen() const { return FBeforeOpen; }
+    void SetBeforeOpen(const rtl::TNotifyEvent& handler) { FBeforeOpen = handler; }
+    const rtl::TNotifyEvent& AfterOpen() const { return FAfterOpen; }
+    void SetAfterOpen(const rtl::TNotifyEvent& handler) { FAfterOpen = handler; }
+    const rtl::TNotifyEvent& BeforeClose() const { return FBeforeClose; }
+    void SetBeforeClose(const rtl::TNotifyEvent& handler) { FBeforeClose = handler; }
+    const rtl::TNotifyEvent& AfterClose() const { return FAfterClose; }
+    void SetAfterClose(const rtl::TNotifyEvent& handler) { FAfterClose = handler; }
+    const TLoadComponentEvent& BeforeLoadComponent() const { return FBeforeLoadComponent; }
+    void SetBeforeLoadComponent(const TLoadComponentEvent& handler) {
+        FBeforeLoadComponent = handler;
+    }
+    const TLoadComponentEvent& AfterLoadComponent() const { return FAfterLoadComponent; }
+    void SetAfterLoadComponent(const TLoadComponentEvent& handler) {
+        FAfterLoadComponent = handler;
+    }
+
+protected:
+    rtl::TNotifyEvent FBeforeOpen;
+    rtl::TNotifyEvent FAfterOpen;
+    rtl::TNotifyEvent FBeforeClose;
+    rtl::TNotifyEvent FAfterClose;
+    TLoadComponentEvent FBeforeLoadComponent;
+    TLoadComponentEvent FAfterLoadComponent;
 };
 
 // The form the base form carries as LangController.

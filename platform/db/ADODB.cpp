@@ -325,12 +325,12 @@ RTL_END_CLASS
 TADOQuery::TADOQuery(TComponent* owner)
     : TDataSet(owner), FSQL(std::make_unique<rtl::TStringList>()),
       FParameters(std::make_unique<TParameters>(this)) {
-    FSQL->OnChange = rtl::MethodOf<&TADOQuery::SQLChanged>(this);
+    FSQL->SetOnChange(rtl::MethodOf<&TADOQuery::SQLChanged>(this));
 }
 
 TADOQuery::~TADOQuery() {
     if (FConnection) FConnection->RemoveQuery(this);
-    FSQL->OnChange = {};
+    FSQL->SetOnChange({});
 }
 
 void TADOQuery::SetConnection(TADOConnection* connection) {
@@ -509,11 +509,6 @@ void TADOQuery::InternalOpen() {
 
 void TADOQuery::InternalClose() {
     FFetched.reset();
-}
-
-void RegisterADODB() {
-    (void)TADOConnection::StaticClassInfo();
-    (void)TADOQuery::StaticClassInfo();
 }
 
 } // namespace db

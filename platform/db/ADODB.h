@@ -172,8 +172,4 @@ private:
     std::unique_ptr<TFetched> FFetched; // rows read by InitFieldDefs, stored by InternalOpen
 };
 
-// Makes sure the classes of this library are registered (a static library drops unreferenced
-// registrations); call before reading forms that hold connections and queries.
-void RegisterADODB();
-
 } // namespace db

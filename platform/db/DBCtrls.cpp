@@ -66,12 +66,12 @@ RTL_END_CLASS
 TDBNavigator::TDBNavigator(TComponent* owner)
     : vcl::TCustomControl(owner), FDataLink(std::make_unique<TNavDataLink>(*this)),
       FHints(std::make_unique<rtl::TStringList>()), FVisibleButtons(AllButtons) {
-    FHints->OnChange = rtl::MethodOf<&TDBNavigator::HintsChanged>(this);
+    FHints->SetOnChange(rtl::MethodOf<&TDBNavigator::HintsChanged>(this));
     SetBounds(0, 0, 241, 25);
 }
 
 TDBNavigator::~TDBNavigator() {
-    FHints->OnChange = {};
+    FHints->SetOnChange({});
     FDataLink->SetDataSource(nullptr);
 }
 
@@ -331,18 +331,18 @@ RTL_END_CLASS
 TDBEdit::TDBEdit(TComponent* owner)
     : vcl::TCustomEdit(owner), FDataLink(std::make_unique<TFieldDataLink>()) {
     FDataLink->Control = this;
-    FDataLink->OnDataChange = rtl::MethodOf<&TDBEdit::DataChange>(this);
-    FDataLink->OnEditingChange = rtl::MethodOf<&TDBEdit::EditingChange>(this);
-    FDataLink->OnUpdateData = rtl::MethodOf<&TDBEdit::UpdateData>(this);
-    FDataLink->OnActiveChange = rtl::MethodOf<&TDBEdit::DataChange>(this);
+    FDataLink->SetOnDataChange(rtl::MethodOf<&TDBEdit::DataChange>(this));
+    FDataLink->SetOnEditingChange(rtl::MethodOf<&TDBEdit::EditingChange>(this));
+    FDataLink->SetOnUpdateData(rtl::MethodOf<&TDBEdit::UpdateData>(this));
+    FDataLink->SetOnActiveChange(rtl::MethodOf<&TDBEdit::DataChange>(this));
     vcl::TCustomEdit::SetReadOnly(true);
 }
 
 TDBEdit::~TDBEdit() {
-    FDataLink->OnDataChange = {};
-    FDataLink->OnEditingChange = {};
-    FDataLink->OnUpdateData = {};
-    FDataLink->OnActiveChange = {};
+    FDataLink->SetOnDataChange({});
+    FDataLink->SetOnEditingChange({});
+    FDataLink->SetOnUpdateData({});
+    FDataLink->SetOnActiveChange({});
     FDataLink->SetDataSource(nullptr);
 }
 

@@ -21,13 +21,13 @@ TwwDBComboBox::TwwDBComboBox(TComponent* owner)
     : TCustomComboBox(owner), FDataLink(std::make_unique<TFieldDataLink>()) {
     SetStyle(TComboBoxStyle::csDropDownList);
     FDataLink->Control = this;
-    FDataLink->OnDataChange = rtl::MethodOf<&TwwDBComboBox::DataChange>(this);
-    FDataLink->OnUpdateData = rtl::MethodOf<&TwwDBComboBox::UpdateData>(this);
+    FDataLink->SetOnDataChange(rtl::MethodOf<&TwwDBComboBox::DataChange>(this));
+    FDataLink->SetOnUpdateData(rtl::MethodOf<&TwwDBComboBox::UpdateData>(this));
 }
 
 TwwDBComboBox::~TwwDBComboBox() {
-    FDataLink->OnDataChange = {};
-    FDataLink->OnUpdateData = {};
+    FDataLink->SetOnDataChange({});
+    FDataLink->SetOnUpdateData({});
     FDataLink->SetDataSource(nullptr);
 }
 

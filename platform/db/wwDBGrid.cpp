@@ -110,10 +110,10 @@ c.Bool("ShowHorzScrollBar", &TwwDBGrid::ShowHorzScrollBar, &TwwDBGrid::SetShowHo
 c.Bool("ShowVertScrollBar", &TwwDBGrid::ShowVertScrollBar, &TwwDBGrid::SetShowVertScrollBar);
 c.Obj("IniAttributes", &TwwDBGrid::IniAttributes, &TwwDBGrid::SetIniAttributes);
 c.Bool("UseTFields", &TwwDBGrid::UseTFields, &TwwDBGrid::SetUseTFields);
-c.Event("OnCalcCellColors", &TwwDBGrid::OnCalcCellColors, "TCalcCellColorsEvent");
-c.Event("OnTitleButtonClick", &TwwDBGrid::OnTitleButtonClick, "TTitleButtonClickEvent");
-c.Event("OnColEnter", &TwwDBGrid::OnColEnter);
-c.Event("OnColExit", &TwwDBGrid::OnColExit);
+c.Event("OnCalcCellColors", &TwwDBGrid::FOnCalcCellColors, "TCalcCellColorsEvent");
+c.Event("OnTitleButtonClick", &TwwDBGrid::FOnTitleButtonClick, "TTitleButtonClickEvent");
+c.Event("OnColEnter", &TwwDBGrid::FOnColEnter);
+c.Event("OnColExit", &TwwDBGrid::FOnColExit);
 RTL_END_CLASS
 
 // ---- Data link -----------------------------------------------------------------------------
@@ -152,14 +152,14 @@ TwwDBGrid::TwwDBGrid(TComponent* owner)
       FKeyOptions{TwwDBGridKeyOption::dgAllowDelete, TwwDBGridKeyOption::dgAllowInsert},
       FTitleFont(std::make_unique<TFont>()), FIniAttributes(std::make_unique<TwwIniAttributes>()) {
     FTitleFont->Assign(Font());
-    FTitleFont->OnChange = rtl::MethodOf<&TwwDBGrid::TitleFontChanged>(this);
+    FTitleFont->SetOnChange(rtl::MethodOf<&TwwDBGrid::TitleFontChanged>(this));
     SetOptions(FOptions);
     SetBounds(Left(), Top(), 320, 120);
     LayoutChanged();
 }
 
 TwwDBGrid::~TwwDBGrid() {
-    FTitleFont->OnChange = {};
+    FTitleFont->SetOnChange({});
     for (auto& c : FColumns)
         if (c.Combo) c.Combo->RemoveFreeNotification(this);
     FDataLink->SetDataSource(nullptr);
@@ -567,7 +567,7 @@ void TwwDBGrid::MoveColumn(int column) {
     const int col = ColOfColumn(column);
     if (col == Col()) return;
     CommitEditor();
-    OnColExit(this);
+    FOnColExit(this);
     FSyncing = true;
     try {
         MoveCurrent(col, Row(), true);
@@ -576,7 +576,7 @@ void TwwDBGrid::MoveColumn(int column) {
         throw;
     }
     FSyncing = false;
-    OnColEnter(this);
+    FOnColEnter(this);
 }
 
 void TwwDBGrid::MoveToRecord(int index) {
@@ -803,7 +803,7 @@ void TwwDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
                     return;
                 }
             if (FTitleButtons && column >= 0 && column < ColumnCount())
-                OnTitleButtonClick(this, FColumns[size_t(column)].Field->FieldName());
+                FOnTitleButtonClick(this, FColumns[size_t(column)].Field->FieldName());
             return;
         }
         if (RecordOfRow(c.Y) < 0) return; // below the last record
@@ -884,7 +884,7 @@ std::string TwwDBGrid::CellText(const TwwGridColumn& column, int record) const {
 
 void TwwDBGrid::CalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font,
                                TBrush* brush) {
-    OnCalcCellColors(this, field, state, highlight, font, brush);
+    FOnCalcCellColors(this, field, state, highlight, font, brush);
 }
 
 void TwwDBGrid::DrawTitleCell(const TRect& rect, int column, TGridDrawState) {

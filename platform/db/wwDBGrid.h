@@ -213,10 +213,6 @@ public:
     static inline bool HasOwnView = false;
     void SetBounds(int left, int top, int width, int height) override;
 
-    TwwCalcCellColorsEvent OnCalcCellColors;
-    TwwTitleButtonClickEvent OnTitleButtonClick;
-    rtl::TNotifyEvent OnColEnter, OnColExit;
-
     // ---- What descendants (and views) read. ---------------------------------------------
     TwwGridDataLink* DataLink() const { return FDataLink.get(); }
     // Title rows (0 or 1) and fixed columns including the indicator.
@@ -313,6 +309,25 @@ private:
     bool FSyncing = false;
     bool FEditModified = false;
     std::map<std::string, int> FWidths; // by field name, as the user sized the columns
+
+public:
+    // Events (docs/conventions.md).
+    const TwwCalcCellColorsEvent& OnCalcCellColors() const { return FOnCalcCellColors; }
+    void SetOnCalcCellColors(const TwwCalcCellColorsEvent& handler) { FOnCalcCellColors = handler; }
+    const TwwTitleButtonClickEvent& OnTitleButtonClick() const { return FOnTitleButtonClick; }
+    void SetOnTitleButtonClick(const TwwTitleButtonClickEvent& handler) {
+        FOnTitleButtonClick = handler;
+    }
+    const rtl::TNotifyEvent& OnColEnter() const { return FOnColEnter; }
+    void SetOnColEnter(const rtl::TNotifyEvent& handler) { FOnColEnter = handler; }
+    const rtl::TNotifyEvent& OnColExit() const { return FOnColExit; }
+    void SetOnColExit(const rtl::TNotifyEvent& handler) { FOnColExit = handler; }
+
+protected:
+    TwwCalcCellColorsEvent FOnCalcCellColors;
+    TwwTitleButtonClickEvent FOnTitleButtonClick;
+    rtl::TNotifyEvent FOnColEnter;
+    rtl::TNotifyEvent FOnColExit;
 };
 
 } // namespace db

@@ -90,10 +90,11 @@ public:
         }
     }
 
-    // An event held in a field of type TEvent<...>; setter optional (for events whose
-    // assignment does more than store).
-    template <class... A>
-    void Event(const char* name, TEvent<A...> C::*field, const char* typeName = "TNotifyEvent") {
+    // An event held in a field of type TEvent<...> of the class or of a base it shares code
+    // with.
+    template <class K, class... A>
+    requires std::is_base_of_v<K, C>
+    void Event(const char* name, TEvent<A...> K::*field, const char* typeName = "TNotifyEvent") {
         TPropInfo& p = Add(name, MethodTypeInfo(typeName, TEvent<A...>::Signature()));
         p.GetMethod = [field](const TObject* o) { return (Self(o)->*field).M; };
         p.SetMethod = [field](TObject* o, const TMethod& m) { (MutSelf(o)->*field).M = m; };
@@ -162,14 +163,16 @@ const TClassInfo& BuildClassInfo(const char* name, const TClassInfo* parent, boo
 
 } // namespace rtl
 
+// The declaring function is the class's friend (see RTL_DECLARE_CLASS), so that published
+// properties may stand over protected and private fields.
 #define RTL_CLASS_BODY_(Class, Parent, Creatable)                                                  \
-    static void Class##_Declare(rtl::TClassBuilder<Class>& c);                                     \
+    void Class##_Declare(rtl::TClassBuilder<Class>& c);                                            \
     const rtl::TClassInfo& Class::StaticClassInfo() {                                              \
         static const rtl::TClassInfo& info = rtl::BuildClassInfo<Class>(                           \
             #Class, &Parent::StaticClassInfo(), Creatable, &Class##_Declare);                      \
         return info;                                                                               \
     }                                                                                              \
-    static void Class##_Declare([[maybe_unused]] rtl::TClassBuilder<Class>& c) {
+    void Class##_Declare([[maybe_unused]] rtl::TClassBuilder<Class>& c) {
 
 // Creatable classes register at load time, so that resources find them by name.
 #define RTL_BEGIN_CLASS(Class, Parent)                                                             \

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <algorithm>
 
@@ -91,15 +92,9 @@ int TStrings::IndexOf(std::string_view s) const {
 
 void TStrings::Assign(const TStrings& other) {
     if (&other == this) return;
-    BeginUpdate();
-    try {
-        Clear();
-        AddStrings(other);
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    TUpdateScope update(*this);
+    Clear();
+    AddStrings(other);
 }
 
 void TStrings::AddStrings(const TStrings& other) {
@@ -277,8 +272,8 @@ TStringList& TStringList::operator=(const TStringList& other) {
 }
 
 TStringList::~TStringList() {
-    OnChange = {};
-    OnChanging = {};
+    FOnChange = {};
+    FOnChanging = {};
     Clear();
 }
 
@@ -290,11 +285,11 @@ void TStringList::SetUpdateState(bool updating) {
 }
 
 void TStringList::Changing() {
-    if (UpdateCount() == 0) OnChanging(this);
+    if (UpdateCount() == 0) FOnChanging(this);
 }
 
 void TStringList::Changed() {
-    if (UpdateCount() == 0) OnChange(this);
+    if (UpdateCount() == 0) FOnChange(this);
 }
 
 int TStringList::Compare(std::string_view a, std::string_view b) const {

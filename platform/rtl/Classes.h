@@ -10,11 +10,13 @@
 namespace rtl {
 
 struct TClassInfo;
+template <class C> class TClassBuilder;
 
 // In a class declaration: the class's own type information and its Delphi-style class name.
 #define RTL_DECLARE_CLASS(Class, Parent)                                                           \
 public:                                                                                            \
     using inherited = Parent;                                                                      \
+    friend void Class##_Declare(rtl::TClassBuilder<Class>&);                                       \
     static const rtl::TClassInfo& StaticClassInfo();                                               \
     const rtl::TClassInfo* ClassInfo() const override {                                            \
         return &StaticClassInfo();                                                                 \
@@ -151,8 +153,6 @@ public:
     // When true the list frees the objects it holds on delete, clear and destruction.
     bool OwnsObjects = false;
     // Before and after every change, unless an update is pending (then once at its end).
-    TNotifyEvent OnChanging;
-    TNotifyEvent OnChange;
 
 protected:
     void SetUpdateState(bool updating) override;
@@ -167,6 +167,17 @@ private:
     int Compare(std::string_view a, std::string_view b) const;
     std::vector<Item> FItems;
     bool FSorted = false;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnChanging() const { return FOnChanging; }
+    void SetOnChanging(const TNotifyEvent& handler) { FOnChanging = handler; }
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+
+protected:
+    TNotifyEvent FOnChanging;
+    TNotifyEvent FOnChange;
 };
 
 } // namespace rtl

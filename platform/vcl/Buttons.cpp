@@ -27,11 +27,11 @@ const rtl::TTypeInfo* BitBtnKindTypeInfo() {
 // ---- Glyphs --------------------------------------------------------------------------------
 
 TButtonGlyph::TButtonGlyph() : FGlyph(std::make_unique<TBitmap>()) {
-    FGlyph->OnChange = rtl::MethodOf<&TButtonGlyph::GlyphChanged>(this);
+    FGlyph->SetOnChange(rtl::MethodOf<&TButtonGlyph::GlyphChanged>(this));
 }
 
 TButtonGlyph::~TButtonGlyph() {
-    FGlyph->OnChange = {};
+    FGlyph->SetOnChange({});
 }
 
 void TButtonGlyph::GlyphChanged(TObject*) {
@@ -42,14 +42,14 @@ void TButtonGlyph::GlyphChanged(TObject*) {
         if (n > 4) n = 1;
         FNumGlyphs = std::clamp(n, 1, 4);
     }
-    if (OnChange) OnChange();
+    if (FOnChange) FOnChange();
 }
 
 void TButtonGlyph::SetNumGlyphs(int n) {
     n = std::clamp(n, 1, 4);
     if (n == FNumGlyphs) return;
     FNumGlyphs = n;
-    if (OnChange) OnChange();
+    if (FOnChange) FOnChange();
 }
 
 TSize TButtonGlyph::ImageSize() const {
@@ -168,11 +168,11 @@ RTL_END_CLASS
 
 TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 23, 22);
-    FGlyph.OnChange = [this] { Invalidate(); };
+    FGlyph.SetOnChange([this] { Invalidate(); });
 }
 
 TSpeedButton::~TSpeedButton() {
-    FGlyph.OnChange = nullptr;
+    FGlyph.SetOnChange(nullptr);
 }
 
 void TSpeedButton::SetGlyph(TBitmap* glyph) {
@@ -393,14 +393,14 @@ RTL_END_CLASS
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {
     SetBounds(0, 0, 75, 25);
-    FGlyph.OnChange = [this] {
+    FGlyph.SetOnChange([this] {
         ViewChanged(TViewChange::vcState);
         Invalidate();
-    };
+    });
 }
 
 TBitBtn::~TBitBtn() {
-    FGlyph.OnChange = nullptr;
+    FGlyph.SetOnChange(nullptr);
 }
 
 void TBitBtn::SetGlyph(TBitmap* glyph) {

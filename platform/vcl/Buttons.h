@@ -40,13 +40,20 @@ public:
     void Draw(TCanvas& canvas, const TRect& client, const std::string& caption,
               TButtonLayout layout, int margin, int spacing, TButtonState state) const;
     // Told after the glyph or the image count changed.
-    std::function<void()> OnChange;
 
 private:
     void GlyphChanged(TObject*);
     std::unique_ptr<TBitmap> FGlyph;
     int FNumGlyphs = 1;
     bool FSettingCount = false;
+
+public:
+    // Events (docs/conventions.md).
+    const std::function<void()>& OnChange() const { return FOnChange; }
+    void SetOnChange(const std::function<void()>& handler) { FOnChange = handler; }
+
+protected:
+    std::function<void()> FOnChange;
 };
 
 class TSpeedButton : public TGraphicControl {

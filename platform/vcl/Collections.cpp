@@ -1,6 +1,7 @@
 #include "platform/vcl/Collections.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <algorithm>
 
@@ -84,10 +85,9 @@ void TCollection::Delete(int index) {
 
 void TCollection::Clear() {
     if (FItems.empty()) return;
-    BeginUpdate();
+    rtl::TUpdateScope update(*this);
     while (!FItems.empty())
         delete FItems.back();
-    EndUpdate();
 }
 
 TCollectionItem* TCollection::FindItemID(int id) const {
@@ -100,16 +100,10 @@ void TCollection::Assign(const TPersistent* source) {
     if (source && source->InheritsFrom(TCollection::StaticClassInfo())) {
         if (source == this) return;
         const auto* other = static_cast<const TCollection*>(source);
-        BeginUpdate();
-        try {
-            Clear();
-            for (TCollectionItem* item : other->FItems)
-                Add()->Assign(item);
-        } catch (...) {
-            EndUpdate();
-            throw;
-        }
-        EndUpdate();
+        rtl::TUpdateScope update(*this);
+        Clear();
+        for (TCollectionItem* item : other->FItems)
+            Add()->Assign(item);
         return;
     }
     TPersistent::Assign(source);

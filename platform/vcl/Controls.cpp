@@ -402,7 +402,7 @@ TWinControl* FindControl(uintptr_t handle) {
 }
 
 TControl::TControl(TComponent* owner) : TComponent(owner), FFont(std::make_unique<TFont>()) {
-    FFont->OnChange = rtl::MethodOf<&TControl::FontObjectChanged>(this);
+    FFont->SetOnChange(rtl::MethodOf<&TControl::FontObjectChanged>(this));
 }
 
 TControl::~TControl() {

@@ -273,18 +273,6 @@ public:
     // The form that holds the control (through its parents); null when it has none.
     TCustomForm* GetParentForm() const;
 
-    TNotifyEvent FOnClick;
-    TNotifyEvent FOnDblClick;
-    TMouseEvent FOnMouseDown;
-    TMouseEvent FOnMouseUp;
-    TMouseMoveEvent FOnMouseMove;
-    TDragDropEvent FOnDragDrop;
-    TDragOverEvent FOnDragOver;
-    TEndDragEvent FOnEndDrag;
-    TStartDragEvent FOnStartDrag;
-    TEndDragEvent FOnEndDock;
-    TStartDockEvent FOnStartDock;
-
 protected:
     friend struct TDragManager;
     // Accept starts false; a control with OnDragOver accepts unless the handler refuses.
@@ -325,6 +313,44 @@ private:
     TDragMode FDragMode = TDragMode::dmManual;
     TDragKind FDragKind = TDragKind::dkDrag;
     int FDragCursor = -12; // crDrag
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnClick() const { return FOnClick; }
+    void SetOnClick(const TNotifyEvent& handler) { FOnClick = handler; }
+    const TNotifyEvent& OnDblClick() const { return FOnDblClick; }
+    void SetOnDblClick(const TNotifyEvent& handler) { FOnDblClick = handler; }
+    const TMouseEvent& OnMouseDown() const { return FOnMouseDown; }
+    void SetOnMouseDown(const TMouseEvent& handler) { FOnMouseDown = handler; }
+    const TMouseEvent& OnMouseUp() const { return FOnMouseUp; }
+    void SetOnMouseUp(const TMouseEvent& handler) { FOnMouseUp = handler; }
+    const TMouseMoveEvent& OnMouseMove() const { return FOnMouseMove; }
+    void SetOnMouseMove(const TMouseMoveEvent& handler) { FOnMouseMove = handler; }
+    const TDragDropEvent& OnDragDrop() const { return FOnDragDrop; }
+    void SetOnDragDrop(const TDragDropEvent& handler) { FOnDragDrop = handler; }
+    const TDragOverEvent& OnDragOver() const { return FOnDragOver; }
+    void SetOnDragOver(const TDragOverEvent& handler) { FOnDragOver = handler; }
+    const TEndDragEvent& OnEndDrag() const { return FOnEndDrag; }
+    void SetOnEndDrag(const TEndDragEvent& handler) { FOnEndDrag = handler; }
+    const TStartDragEvent& OnStartDrag() const { return FOnStartDrag; }
+    void SetOnStartDrag(const TStartDragEvent& handler) { FOnStartDrag = handler; }
+    const TEndDragEvent& OnEndDock() const { return FOnEndDock; }
+    void SetOnEndDock(const TEndDragEvent& handler) { FOnEndDock = handler; }
+    const TStartDockEvent& OnStartDock() const { return FOnStartDock; }
+    void SetOnStartDock(const TStartDockEvent& handler) { FOnStartDock = handler; }
+
+protected:
+    TNotifyEvent FOnClick;
+    TNotifyEvent FOnDblClick;
+    TMouseEvent FOnMouseDown;
+    TMouseEvent FOnMouseUp;
+    TMouseMoveEvent FOnMouseMove;
+    TDragDropEvent FOnDragDrop;
+    TDragOverEvent FOnDragOver;
+    TEndDragEvent FOnEndDrag;
+    TStartDragEvent FOnStartDrag;
+    TEndDragEvent FOnEndDock;
+    TStartDockEvent FOnStartDock;
 };
 
 // A control without a window that draws itself on its parent (labels, speed buttons, bevels).
@@ -397,12 +423,6 @@ public:
     bool DoKeyDown(uint16_t& key, TShiftState shift);
     bool DoKeyPress(char32_t& key);
 
-    TNotifyEvent FOnEnter;
-    TNotifyEvent FOnExit;
-    TKeyEvent FOnKeyDown;
-    TKeyEvent FOnKeyUp;
-    TKeyPressEvent FOnKeyPress;
-
     // Docking: the events and their dispatch. There is no docking layout here; a drop only
     // tells the site (OnDockDrop) and the client (OnEndDock), what follows is theirs.
     bool DockSite() const { return FDockSite; }
@@ -417,11 +437,6 @@ public:
     virtual void GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint MousePos,
                              bool& CanDock);
 
-    TDockDropEvent FOnDockDrop;
-    TDockOverEvent FOnDockOver;
-    TUnDockEvent FOnUnDock;
-    TGetSiteInfoEvent FOnGetSiteInfo;
-
 protected:
     friend class TCustomForm;
     virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
@@ -435,6 +450,38 @@ private:
     std::vector<TWinControl*> FTabList;
     bool FTabStop = false, FCtl3D = true, FParentCtl3D = true, FDockSite = false;
     uintptr_t FHandle = 0;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnEnter() const { return FOnEnter; }
+    void SetOnEnter(const TNotifyEvent& handler) { FOnEnter = handler; }
+    const TNotifyEvent& OnExit() const { return FOnExit; }
+    void SetOnExit(const TNotifyEvent& handler) { FOnExit = handler; }
+    const TKeyEvent& OnKeyDown() const { return FOnKeyDown; }
+    void SetOnKeyDown(const TKeyEvent& handler) { FOnKeyDown = handler; }
+    const TKeyEvent& OnKeyUp() const { return FOnKeyUp; }
+    void SetOnKeyUp(const TKeyEvent& handler) { FOnKeyUp = handler; }
+    const TKeyPressEvent& OnKeyPress() const { return FOnKeyPress; }
+    void SetOnKeyPress(const TKeyPressEvent& handler) { FOnKeyPress = handler; }
+    const TDockDropEvent& OnDockDrop() const { return FOnDockDrop; }
+    void SetOnDockDrop(const TDockDropEvent& handler) { FOnDockDrop = handler; }
+    const TDockOverEvent& OnDockOver() const { return FOnDockOver; }
+    void SetOnDockOver(const TDockOverEvent& handler) { FOnDockOver = handler; }
+    const TUnDockEvent& OnUnDock() const { return FOnUnDock; }
+    void SetOnUnDock(const TUnDockEvent& handler) { FOnUnDock = handler; }
+    const TGetSiteInfoEvent& OnGetSiteInfo() const { return FOnGetSiteInfo; }
+    void SetOnGetSiteInfo(const TGetSiteInfoEvent& handler) { FOnGetSiteInfo = handler; }
+
+protected:
+    TNotifyEvent FOnEnter;
+    TNotifyEvent FOnExit;
+    TKeyEvent FOnKeyDown;
+    TKeyEvent FOnKeyUp;
+    TKeyPressEvent FOnKeyPress;
+    TDockDropEvent FOnDockDrop;
+    TDockOverEvent FOnDockOver;
+    TUnDockEvent FOnUnDock;
+    TGetSiteInfoEvent FOnGetSiteInfo;
 };
 
 // A windowed control that draws itself (check boxes from bitmaps, owner-drawn grids).

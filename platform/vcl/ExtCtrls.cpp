@@ -106,11 +106,11 @@ RTL_END_CLASS
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner), FPicture(std::make_unique<TPicture>()) {
     SetBounds(0, 0, 105, 105);
-    FPicture->OnChange = rtl::MethodOf<&TImage::PictureChanged>(this);
+    FPicture->SetOnChange(rtl::MethodOf<&TImage::PictureChanged>(this));
 }
 
 TImage::~TImage() {
-    FPicture->OnChange = {};
+    FPicture->SetOnChange({});
 }
 
 void TImage::SetPicture(TPicture* v) {
@@ -360,13 +360,13 @@ TCustomRadioGroup::TCustomRadioGroup(TComponent* owner)
     : TGroupBox(owner), FItems(std::make_unique<TStringList>()) {
     SetBounds(0, 0, 185, 105);
     FItems->Duplicates = rtl::TDuplicates::dupAccept;
-    FItems->OnChange = rtl::MethodOf<&TCustomRadioGroup::ItemsChanged>(this);
+    FItems->SetOnChange(rtl::MethodOf<&TCustomRadioGroup::ItemsChanged>(this));
 }
 
 TCustomRadioGroup::~TCustomRadioGroup() {
-    FItems->OnChange = {};
+    FItems->SetOnChange({});
     for (TRadioButton* b : FButtons)
-        b->FOnClick = {};
+        b->SetOnClick({});
 }
 
 void TCustomRadioGroup::SetItems(TStrings* v) {
@@ -394,7 +394,7 @@ void TCustomRadioGroup::UpdateButtons() {
     try {
         while (ButtonCount() < FItems->Count()) {
             TRadioButton* b = CreateButton();
-            b->FOnClick = rtl::MethodOf<&TCustomRadioGroup::ButtonClick>(this);
+            b->SetOnClick(rtl::MethodOf<&TCustomRadioGroup::ButtonClick>(this));
             b->SetParent(this);
             FButtons.push_back(b);
         }

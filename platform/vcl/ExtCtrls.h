@@ -83,8 +83,6 @@ public:
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
     void Paint() override;
-    TCanResizeEvent FOnCanResize;
-    TNotifyEvent FOnMoved;
 
 private:
     void MoveTo(int delta);
@@ -93,6 +91,17 @@ private:
     TPoint FDownPos;
     TControl* FControl = nullptr;
     int FStartSize = 0;
+
+public:
+    // Events (docs/conventions.md).
+    const TCanResizeEvent& OnCanResize() const { return FOnCanResize; }
+    void SetOnCanResize(const TCanResizeEvent& handler) { FOnCanResize = handler; }
+    const TNotifyEvent& OnMoved() const { return FOnMoved; }
+    void SetOnMoved(const TNotifyEvent& handler) { FOnMoved = handler; }
+
+protected:
+    TCanResizeEvent FOnCanResize;
+    TNotifyEvent FOnMoved;
 };
 
 class TCustomRadioGroup;
@@ -160,11 +169,18 @@ public:
     void SetInterval(int v) { FInterval = v < 0 ? 0 : v; }
     // Runs OnTimer when enabled with an interval.
     void Timer();
-    TNotifyEvent FOnTimer;
 
 private:
     bool FEnabled = true;
     int FInterval = 1000;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnTimer() const { return FOnTimer; }
+    void SetOnTimer(const TNotifyEvent& handler) { FOnTimer = handler; }
+
+protected:
+    TNotifyEvent FOnTimer;
 };
 
 } // namespace vcl

@@ -5,6 +5,7 @@
 #include "platform/vcl/FormParser.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <algorithm>
 #include <cstring>
@@ -169,14 +170,13 @@ private:
     void ReadStrings(TStrings* list, const TFormProperty& p) {
         if (p.Value.Kind != TFormValueKind::List)
             Fail(p.Line, p.Column, "a list of strings expected for " + p.Name);
-        list->BeginUpdate();
+        rtl::TUpdateScope update(*list);
         list->Clear();
         for (const TFormValue& v : p.Value.Items) {
             if (v.Kind != TFormValueKind::String)
                 Fail(v.Line, v.Column, "a string expected in " + p.Name);
             list->Add(v.Text);
         }
-        list->EndUpdate();
     }
 
     // "Columns = < item ... end >": the collection is emptied and refilled, each item's
@@ -186,20 +186,14 @@ private:
         if (!obj || !obj->InheritsFrom(TCollection::StaticClassInfo()))
             Fail(p.Line, p.Column, "property '" + p.Name + "' is not a collection");
         auto* coll = static_cast<TCollection*>(obj);
-        coll->BeginUpdate();
-        try {
-            Guard(p.Line, p.Column, p.Name, [&] { coll->Clear(); });
-            for (const TFormCollectionItem& entry : p.Value.Collection) {
-                TCollectionItem* item = nullptr;
-                Guard(entry.Line, entry.Column, p.Name, [&] { item = coll->Add(); });
-                for (const TFormProperty& ip : entry.Properties)
-                    ReadProperty(item, ip);
-            }
-        } catch (...) {
-            coll->EndUpdate();
-            throw;
+        rtl::TUpdateScope update(*coll);
+        Guard(p.Line, p.Column, p.Name, [&] { coll->Clear(); });
+        for (const TFormCollectionItem& entry : p.Value.Collection) {
+            TCollectionItem* item = nullptr;
+            Guard(entry.Line, entry.Column, p.Name, [&] { item = coll->Add(); });
+            for (const TFormProperty& ip : entry.Properties)
+                ReadProperty(item, ip);
         }
-        coll->EndUpdate();
     }
 
     [[noreturn]] void Invalid(const TFormProperty& p, const rtl::TPropInfo& prop) const {

@@ -54,7 +54,6 @@ public:
     // wins; the answer is whether control holds the focus afterwards.
     bool SetFocusedControl(TWinControl* control);
     // Told after every change of the focused control.
-    TNotifyEvent FOnActiveControlChange;
 
     bool KeyPreview() const { return FKeyPreview; }
     void SetKeyPreview(bool v) { FKeyPreview = v; }
@@ -94,10 +93,6 @@ public:
 
     void WndProc(TMessage& message) override;
 
-    TNotifyEvent FOnCreate, FOnShow, FOnHide, FOnDestroy;
-    TCloseEvent FOnClose;
-    TCloseQueryEvent FOnCloseQuery;
-
 protected:
     void SetVisible(bool v) override;
     void Notification(TComponent* component, TOperation operation) override;
@@ -117,6 +112,32 @@ private:
     TFormStyle FFormStyle = TFormStyle::fsNormal;
     bool FScaled = true, FOldCreateOrder = false;
     int FPixelsPerInch = 96, FTextHeight = 13;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnActiveControlChange() const { return FOnActiveControlChange; }
+    void SetOnActiveControlChange(const TNotifyEvent& handler) { FOnActiveControlChange = handler; }
+    const TNotifyEvent& OnCreate() const { return FOnCreate; }
+    void SetOnCreate(const TNotifyEvent& handler) { FOnCreate = handler; }
+    const TNotifyEvent& OnShow() const { return FOnShow; }
+    void SetOnShow(const TNotifyEvent& handler) { FOnShow = handler; }
+    const TNotifyEvent& OnHide() const { return FOnHide; }
+    void SetOnHide(const TNotifyEvent& handler) { FOnHide = handler; }
+    const TNotifyEvent& OnDestroy() const { return FOnDestroy; }
+    void SetOnDestroy(const TNotifyEvent& handler) { FOnDestroy = handler; }
+    const TCloseEvent& OnClose() const { return FOnClose; }
+    void SetOnClose(const TCloseEvent& handler) { FOnClose = handler; }
+    const TCloseQueryEvent& OnCloseQuery() const { return FOnCloseQuery; }
+    void SetOnCloseQuery(const TCloseQueryEvent& handler) { FOnCloseQuery = handler; }
+
+protected:
+    TNotifyEvent FOnActiveControlChange;
+    TNotifyEvent FOnCreate;
+    TNotifyEvent FOnShow;
+    TNotifyEvent FOnHide;
+    TNotifyEvent FOnDestroy;
+    TCloseEvent FOnClose;
+    TCloseQueryEvent FOnCloseQuery;
 };
 
 class TForm : public TCustomForm {

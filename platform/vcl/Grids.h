@@ -136,8 +136,6 @@ public:
     // (fixed ones black, the others silver) and the focus frame.
     void Paint() override;
 
-    TNotifyEvent FOnTopLeftChanged;
-
 protected:
     virtual bool SelectCell(int col, int row);
     virtual void DrawCell(int col, int row, const TRect& rect, TGridDrawState state);
@@ -168,22 +166,43 @@ private:
     TGridCoord FCurrent{1, 1}, FAnchor{1, 1}, FTopLeft{1, 1};
     bool FEditorMode = false, FDefaultDrawing = true;
     std::string FEditText, FEditStart;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnTopLeftChanged() const { return FOnTopLeftChanged; }
+    void SetOnTopLeftChanged(const TNotifyEvent& handler) { FOnTopLeftChanged = handler; }
+
+protected:
+    TNotifyEvent FOnTopLeftChanged;
 };
 
 class TDrawGrid : public TCustomGrid {
     RTL_DECLARE_CLASS(TDrawGrid, TCustomGrid)
 public:
     using TCustomGrid::TCustomGrid;
-    TDrawCellEvent FOnDrawCell;
-    TSelectCellEvent FOnSelectCell;
-    TGetEditEvent FOnGetEditText;
-    TSetEditEvent FOnSetEditText;
 
 protected:
     bool SelectCell(int col, int row) override;
     void DrawCell(int col, int row, const TRect& rect, TGridDrawState state) override;
     std::string GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const std::string& value) override;
+
+public:
+    // Events (docs/conventions.md).
+    const TDrawCellEvent& OnDrawCell() const { return FOnDrawCell; }
+    void SetOnDrawCell(const TDrawCellEvent& handler) { FOnDrawCell = handler; }
+    const TSelectCellEvent& OnSelectCell() const { return FOnSelectCell; }
+    void SetOnSelectCell(const TSelectCellEvent& handler) { FOnSelectCell = handler; }
+    const TGetEditEvent& OnGetEditText() const { return FOnGetEditText; }
+    void SetOnGetEditText(const TGetEditEvent& handler) { FOnGetEditText = handler; }
+    const TSetEditEvent& OnSetEditText() const { return FOnSetEditText; }
+    void SetOnSetEditText(const TSetEditEvent& handler) { FOnSetEditText = handler; }
+
+protected:
+    TDrawCellEvent FOnDrawCell;
+    TSelectCellEvent FOnSelectCell;
+    TGetEditEvent FOnGetEditText;
+    TSetEditEvent FOnSetEditText;
 };
 
 class TStringGrid;

@@ -83,7 +83,6 @@ public:
     // Enabled items only: AutoCheck toggles (a radio item checks), then OnClick.
     virtual void Click();
     void SetParentComponent(TComponent* parent) override;
-    TNotifyEvent FOnClick;
 
 private:
     friend class TMenu;
@@ -97,6 +96,14 @@ private:
     TMenuItem* FParent = nullptr;
     TMenu* FMenu = nullptr; // for the root item of a menu
     std::vector<TMenuItem*> FItems;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnClick() const { return FOnClick; }
+    void SetOnClick(const TNotifyEvent& handler) { FOnClick = handler; }
+
+protected:
+    TNotifyEvent FOnClick;
 };
 
 RTL_EXCEPTION_CLASS(EMenuError, rtl::Exception);
@@ -111,7 +118,6 @@ public:
     bool IsShortCut(uint16_t key, TShiftState shift);
     TMenuItem* FindItemByShortCut(TShortCut shortCut) const;
     // Told after any item changed (the view rebuilds its menu).
-    TNotifyEvent FOnChange;
 
 protected:
     friend class TMenuItem;
@@ -119,6 +125,14 @@ protected:
 
 private:
     TMenuItem* FItems;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+
+protected:
+    TNotifyEvent FOnChange;
 };
 
 class TMainMenu : public TMenu {
@@ -144,7 +158,6 @@ public:
     void SetPopupComponent(TComponent* c);
     // OnPopup, then the handler; the chosen item (enabled) is clicked.
     virtual void Popup(int x, int y);
-    TNotifyEvent FOnPopup;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -152,6 +165,14 @@ protected:
 private:
     bool FAutoPopup = true;
     TComponent* FPopupComponent = nullptr;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnPopup() const { return FOnPopup; }
+    void SetOnPopup(const TNotifyEvent& handler) { FOnPopup = handler; }
+
+protected:
+    TNotifyEvent FOnPopup;
 };
 
 // A right click on a control: its popup menu (when auto-popup) opens for it. Answers whether

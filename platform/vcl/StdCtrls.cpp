@@ -289,11 +289,11 @@ RTL_END_CLASS
 TCustomMemo::TCustomMemo(TComponent* owner)
     : TCustomEdit(owner), FLines(std::make_unique<TStringList>()) {
     SetBounds(0, 0, 185, 89);
-    FLines->OnChange = rtl::MethodOf<&TCustomMemo::LinesChanged>(this);
+    FLines->SetOnChange(rtl::MethodOf<&TCustomMemo::LinesChanged>(this));
 }
 
 TCustomMemo::~TCustomMemo() {
-    FLines->OnChange = {};
+    FLines->SetOnChange({});
 }
 
 void TCustomMemo::SetLines(TStrings* lines) {
@@ -463,11 +463,11 @@ TCustomComboBox::TCustomComboBox(TComponent* owner)
     SetColor(int(uint32_t(clWindow)));
     SetBounds(0, 0, 145, 21);
     FItems->Duplicates = rtl::TDuplicates::dupAccept;
-    FItems->OnChange = rtl::MethodOf<&TCustomComboBox::ItemsChanged>(this);
+    FItems->SetOnChange(rtl::MethodOf<&TCustomComboBox::ItemsChanged>(this));
 }
 
 TCustomComboBox::~TCustomComboBox() {
-    FItems->OnChange = {};
+    FItems->SetOnChange({});
 }
 
 void TCustomComboBox::SetItems(TStrings* items) {
@@ -644,11 +644,11 @@ TCustomListBox::TCustomListBox(TComponent* owner)
     SetColor(int(uint32_t(clWindow)));
     SetBounds(0, 0, 121, 97);
     FItems->Duplicates = rtl::TDuplicates::dupAccept;
-    FItems->OnChange = rtl::MethodOf<&TCustomListBox::ItemsChanged>(this);
+    FItems->SetOnChange(rtl::MethodOf<&TCustomListBox::ItemsChanged>(this));
 }
 
 TCustomListBox::~TCustomListBox() {
-    FItems->OnChange = {};
+    FItems->SetOnChange({});
 }
 
 void TCustomListBox::SetItems(TStrings* items) {

@@ -50,7 +50,6 @@ public:
     void Clear() { SetText(""); }
     // Text typed by the user: refused when read-only, cut at MaxLength characters.
     void UserInput(const std::string& text);
-    TNotifyEvent FOnChange;
 
 protected:
     void TextChanged() override;
@@ -58,6 +57,14 @@ protected:
 private:
     int FMaxLength = 0, FSelStart = 0, FSelLength = 0;
     bool FReadOnly = false;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+
+protected:
+    TNotifyEvent FOnChange;
 };
 
 class TEdit : public TCustomEdit {
@@ -274,8 +281,6 @@ public:
     // Up and down choose the neighbouring item.
     void KeyDown(uint16_t& key, TShiftState shift) override;
 
-    TNotifyEvent FOnChange, FOnSelect, FOnDropDown, FOnCloseUp;
-
 protected:
     virtual void Change() { FOnChange(this); }
     virtual void Select();
@@ -288,6 +293,23 @@ private:
     TComboBoxStyle FStyle = TComboBoxStyle::csDropDown;
     int FDropDownCount = 8, FItemHeight = 13, FMaxLength = 0;
     bool FDroppedDown = false, FSyncing = false;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TNotifyEvent& handler) { FOnChange = handler; }
+    const TNotifyEvent& OnSelect() const { return FOnSelect; }
+    void SetOnSelect(const TNotifyEvent& handler) { FOnSelect = handler; }
+    const TNotifyEvent& OnDropDown() const { return FOnDropDown; }
+    void SetOnDropDown(const TNotifyEvent& handler) { FOnDropDown = handler; }
+    const TNotifyEvent& OnCloseUp() const { return FOnCloseUp; }
+    void SetOnCloseUp(const TNotifyEvent& handler) { FOnCloseUp = handler; }
+
+protected:
+    TNotifyEvent FOnChange;
+    TNotifyEvent FOnSelect;
+    TNotifyEvent FOnDropDown;
+    TNotifyEvent FOnCloseUp;
 };
 
 class TComboBox : public TCustomComboBox {

@@ -24,12 +24,12 @@ RTL_END_CLASS
 
 TTabSet::TTabSet(TComponent* owner)
     : TCustomControl(owner), FTabs(std::make_unique<TStringList>()) {
-    FTabs->OnChange = rtl::MethodOf<&TTabSet::TabsChanged>(this);
+    FTabs->SetOnChange(rtl::MethodOf<&TTabSet::TabsChanged>(this));
     SetBounds(0, 0, 185, 21);
 }
 
 TTabSet::~TTabSet() {
-    FTabs->OnChange = {};
+    FTabs->SetOnChange({});
 }
 
 void TTabSet::SetTabs(TStrings* v) {

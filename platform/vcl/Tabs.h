@@ -46,8 +46,6 @@ public:
     // A left press on a tab selects it.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
-    TTabChangeEvent FOnChange;
-
 protected:
     virtual bool CanChange(int newIndex);
     void Loaded() override;
@@ -60,6 +58,14 @@ private:
     int FStreamedTabIndex = -1;
     TColor FSelectedColor = clBtnFace, FUnselectedColor = clWindow, FBackgroundColor = clBtnFace;
     int FStartMargin = 5, FTabHeight = 20;
+
+public:
+    // Events (docs/conventions.md).
+    const TTabChangeEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TTabChangeEvent& handler) { FOnChange = handler; }
+
+protected:
+    TTabChangeEvent FOnChange;
 };
 
 } // namespace vcl

@@ -3,6 +3,7 @@
 #include "platform/vcl/Graphics.h"
 
 #include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/UpdateScope.h"
 
 #include <algorithm>
 
@@ -108,13 +109,13 @@ void TTreeNode::SetExpanded(bool v) {
     if (v) {
         if (tv && !tv->CanExpand(this)) return;
         FExpanded = true;
-        if (tv) tv->FOnExpanded(tv, this);
+        if (tv) tv->OnExpanded()(tv, this);
     } else {
         if (tv && !tv->CanCollapse(this)) return;
         FExpanded = false;
         // The selection does not stay hidden: it moves to the collapsed node.
         if (tv && tv->FSelected && tv->FSelected->HasAsParent(this)) tv->SetSelected(this);
-        if (tv) tv->FOnCollapsed(tv, this);
+        if (tv) tv->OnCollapsed()(tv, this);
     }
     Changed();
 }
@@ -225,15 +226,9 @@ void TTreeNode::Delete() {
 }
 
 void TTreeNode::DeleteChildren() {
-    FOwner->BeginUpdate();
-    try {
-        while (!FChildren.empty())
-            FOwner->Delete(FChildren.back());
-    } catch (...) {
-        FOwner->EndUpdate();
-        throw;
-    }
-    FOwner->EndUpdate();
+    rtl::TUpdateScope update(*FOwner);
+    while (!FChildren.empty())
+        FOwner->Delete(FChildren.back());
 }
 
 // ---- The node list -------------------------------------------------------------------------
@@ -339,15 +334,9 @@ void TTreeNodes::Delete(TTreeNode* node) {
 
 void TTreeNodes::Clear() {
     if (FRoots.empty()) return;
-    BeginUpdate();
-    try {
-        while (!FRoots.empty())
-            Delete(FRoots.back());
-    } catch (...) {
-        EndUpdate();
-        throw;
-    }
-    EndUpdate();
+    rtl::TUpdateScope update(*this);
+    while (!FRoots.empty())
+        Delete(FRoots.back());
 }
 
 void TTreeNodes::EndUpdate() {
@@ -369,19 +358,13 @@ void TTreeNodes::Assign(const TPersistent* source) {
     if (source && source->InheritsFrom(TTreeNodes::StaticClassInfo())) {
         if (source == this) return;
         const auto* o = static_cast<const TTreeNodes*>(source);
-        BeginUpdate();
-        try {
-            Clear();
-            for (const TTreeNode* root : o->FRoots) {
-                TTreeNode* node = Add(nullptr, root->Text());
-                CopyChildren(*this, node, root);
-                node->Assign(root);
-            }
-        } catch (...) {
-            EndUpdate();
-            throw;
+        rtl::TUpdateScope update(*this);
+        Clear();
+        for (const TTreeNode* root : o->FRoots) {
+            TTreeNode* node = Add(nullptr, root->Text());
+            CopyChildren(*this, node, root);
+            node->Assign(root);
         }
-        EndUpdate();
         return;
     }
     TPersistent::Assign(source);
@@ -501,17 +484,15 @@ void TCustomTreeView::NodeRemoving(TTreeNode* node) {
 }
 
 void TCustomTreeView::FullExpand() {
-    FItems->BeginUpdate();
+    rtl::TUpdateScope update(*FItems);
     for (TTreeNode* root : std::vector<TTreeNode*>(FItems->FRoots))
         root->Expand(true);
-    FItems->EndUpdate();
 }
 
 void TCustomTreeView::FullCollapse() {
-    FItems->BeginUpdate();
+    rtl::TUpdateScope update(*FItems);
     for (TTreeNode* root : std::vector<TTreeNode*>(FItems->FRoots))
         root->Collapse(true);
-    FItems->EndUpdate();
 }
 
 void TCustomTreeView::UserClick(TTreeNode* node) {

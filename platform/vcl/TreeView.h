@@ -194,12 +194,6 @@ public:
     // expands (or goes to the first child), Left collapses (or goes to the parent).
     void KeyDown(uint16_t& key, TShiftState shift) override;
 
-    TTVChangedEvent FOnChange;
-    TTVChangingEvent FOnChanging;
-    TTVExpandingEvent FOnExpanding;
-    TTVCollapsingEvent FOnCollapsing;
-    TTVExpandedEvent FOnExpanded, FOnCollapsed, FOnDeletion;
-
 protected:
     virtual bool CanChange(TTreeNode* node);
     virtual void Change(TTreeNode* node);
@@ -218,6 +212,32 @@ private:
     bool FReadOnly = false, FHideSelection = true, FShowLines = true, FShowRoot = true,
          FShowButtons = true, FAutoExpand = false;
     int FIndent = 19;
+
+public:
+    // Events (docs/conventions.md).
+    const TTVChangedEvent& OnChange() const { return FOnChange; }
+    void SetOnChange(const TTVChangedEvent& handler) { FOnChange = handler; }
+    const TTVChangingEvent& OnChanging() const { return FOnChanging; }
+    void SetOnChanging(const TTVChangingEvent& handler) { FOnChanging = handler; }
+    const TTVExpandingEvent& OnExpanding() const { return FOnExpanding; }
+    void SetOnExpanding(const TTVExpandingEvent& handler) { FOnExpanding = handler; }
+    const TTVCollapsingEvent& OnCollapsing() const { return FOnCollapsing; }
+    void SetOnCollapsing(const TTVCollapsingEvent& handler) { FOnCollapsing = handler; }
+    const TTVExpandedEvent& OnExpanded() const { return FOnExpanded; }
+    void SetOnExpanded(const TTVExpandedEvent& handler) { FOnExpanded = handler; }
+    const TTVExpandedEvent& OnCollapsed() const { return FOnCollapsed; }
+    void SetOnCollapsed(const TTVExpandedEvent& handler) { FOnCollapsed = handler; }
+    const TTVExpandedEvent& OnDeletion() const { return FOnDeletion; }
+    void SetOnDeletion(const TTVExpandedEvent& handler) { FOnDeletion = handler; }
+
+protected:
+    TTVChangedEvent FOnChange;
+    TTVChangingEvent FOnChanging;
+    TTVExpandingEvent FOnExpanding;
+    TTVCollapsingEvent FOnCollapsing;
+    TTVExpandedEvent FOnExpanded;
+    TTVExpandedEvent FOnCollapsed;
+    TTVExpandedEvent FOnDeletion;
 };
 
 class TTreeView : public TCustomTreeView {

@@ -10,10 +10,4 @@ RTL_END_CLASS
 RTL_BEGIN_CLASS(TKtADOQuery, db::TADOQuery)
 RTL_END_CLASS
 
-void RegisterKtADO() {
-    db::RegisterADODB();
-    (void)TKtADOConnection::StaticClassInfo();
-    (void)TKtADOQuery::StaticClassInfo();
-}
-
 } // namespace ktado

@@ -18,7 +18,4 @@ public:
     explicit TKtADOQuery(vcl::TComponent* owner) : db::TADOQuery(owner) {}
 };
 
-// References the package's classes so that reading a form can make them.
-void RegisterKtADO();
-
 } // namespace ktado

@@ -14,7 +14,7 @@ TKtBtnDBCombo::TKtBtnDBCombo(TComponent* owner) : TComboBox(owner) {
     FButton->SetName("Button");
     FButton->SetFlat(true);
     FButton->FreeNotification(this);
-    FButton->FOnClick = rtl::MethodOf<&TKtBtnDBCombo::ButtonClicked>(this);
+    FButton->SetOnClick(rtl::MethodOf<&TKtBtnDBCombo::ButtonClicked>(this));
     PlaceButton();
 }
 

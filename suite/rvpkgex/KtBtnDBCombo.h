@@ -20,7 +20,6 @@ public:
     void SetDataField(const std::string& s) { FDataField = s; }
     void SetBounds(int left, int top, int width, int height) override;
     void SetParent(TWinControl* parent) override;
-    TNotifyEvent FOnButtonClick;
 
 protected:
     void Notification(TComponent* component, TOperation operation) override;
@@ -31,6 +30,14 @@ private:
     void PlaceButton();
     TSpeedButton* FButton = nullptr;
     std::string FDataField;
+
+public:
+    // Events (docs/conventions.md).
+    const TNotifyEvent& OnButtonClick() const { return FOnButtonClick; }
+    void SetOnButtonClick(const TNotifyEvent& handler) { FOnButtonClick = handler; }
+
+protected:
+    TNotifyEvent FOnButtonClick;
 };
 
 } // namespace rvpkgex

@@ -6,6 +6,7 @@
 
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ public:
 struct ComponentsTest : ::testing::Test {
     ComponentsTest();
     ~ComponentsTest() override;
+    testing_support::ScriptedDialogs Dialogs;
+    vcl::TScriptedResponder* Responder = Dialogs.R;
     TLookupForm* Form;
-    vcl::TScriptedResponder* Responder;
 };

@@ -213,7 +213,7 @@ TEST_F(LedgerTest, FixedColumnWidthSetsTheColumnCountFromTheCell) {
     Style.SetFixColWidth(true);
     const int zero = Style.CHNWidth();
     Counter counter;
-    Style.OnChange = rtl::MethodOf<&Counter::Changed>(&counter);
+    Style.SetOnChange(rtl::MethodOf<&Counter::Changed>(&counter));
     Draw(5);
     EXPECT_EQ(Style.DigitalNumber(), kCellWidth / (zero + 2));
     EXPECT_EQ(counter.Count, 0); // drawing repaints nothing
@@ -226,7 +226,7 @@ TEST_F(LedgerTest, FixedColumnWidthSetsTheColumnCountFromTheCell) {
 TEST(CurrencyStyle, SettingsRefusedRepaintsAndAssignment) {
     TCurrencyStyle style;
     Counter counter;
-    style.OnChange = rtl::MethodOf<&Counter::Changed>(&counter);
+    style.SetOnChange(rtl::MethodOf<&Counter::Changed>(&counter));
     auto changes = [&](auto&& set) {
         counter.Count = 0;
         set();

@@ -68,7 +68,7 @@ TEST_F(ComponentsTest, F2ButtonSitsRightOfItsEditAndAsksForTheLookup) {
     EXPECT_EQ(button->Left(), 212);
 
     Counter clicks;
-    button->FOnClick = rtl::MethodOf<&Counter::Call>(&clicks);
+    button->SetOnClick(rtl::MethodOf<&Counter::Call>(&clicks));
     button->Click();
     EXPECT_EQ(clicks.N, 1);
     EXPECT_EQ(Form->ActiveControl(), edit);
@@ -89,7 +89,7 @@ TEST_F(ComponentsTest, F2ButtonSitsRightOfItsEditAndAsksForTheLookup) {
     EXPECT_EQ(button->F2Control(), nullptr);
     button->Click(); // unbound: only OnClick
     EXPECT_EQ(clicks.N, 3);
-    button->FOnClick = {};
+    button->SetOnClick({});
 }
 
 TEST_F(ComponentsTest, CaptionLabelPlacesItselfAroundTheEdit) {
@@ -158,13 +158,13 @@ TEST_F(ComponentsTest, ButtonEditAsksForTheLookupOrRunsOnDialog) {
     EXPECT_EQ(Form->ActiveControl(), edit);
 
     Counter dialog;
-    edit->FOnDialog = rtl::MethodOf<&Counter::Call>(&dialog);
+    edit->SetOnDialog(rtl::MethodOf<&Counter::Call>(&dialog));
     button->Click();
     EXPECT_EQ(dialog.N, 1);
     EXPECT_EQ(dialog.Sender, edit);
     EXPECT_EQ(Form->Lookups.size(), 1u); // OnDialog replaces the request
 
-    edit->FOnDialog = {};
+    edit->SetOnDialog({});
     delete button;
     EXPECT_EQ(edit->F2Button(), nullptr);
     edit->SetGlyphIndex(9); // nothing to pass it to
@@ -205,7 +205,7 @@ TEST_F(ComponentsTest, SpinEditDropsTrailingSigns) {
     auto* spin = new TKtSpinEdit(Form);
     spin->SetParent(Form);
     Counter changes;
-    spin->FOnChange = rtl::MethodOf<&Counter::Call>(&changes);
+    spin->SetOnChange(rtl::MethodOf<&Counter::Call>(&changes));
     struct Case {
         const char* Typed;
         const char* Stays;
@@ -224,7 +224,7 @@ TEST_F(ComponentsTest, SpinEditDropsTrailingSigns) {
     EXPECT_EQ(changes.N, 1);
     spin->UserInput("3-");
     EXPECT_EQ(spin->Text(), "3");
-    spin->FOnChange = {};
+    spin->SetOnChange({});
 }
 
 } // namespace

@@ -57,7 +57,7 @@ TEST_F(ExtPageTest, HiddenTabsAreSkippedAndOnDrawTabReplacesTheDrawing) {
         std::vector<int> Tabs;
         void Draw(TCustomTabControl*, int tab, const TRect&, bool) { Tabs.push_back(tab); }
     } recorder;
-    Pages->FOnDrawTab = rtl::MethodOf<&Recorder::Draw>(&recorder);
+    Pages->SetOnDrawTab(rtl::MethodOf<&Recorder::Draw>(&recorder));
     const QImage& img = Pages->PaintImage();
     std::sort(recorder.Tabs.begin(), recorder.Tabs.end()); // the active tab is drawn last
     EXPECT_EQ(recorder.Tabs, (std::vector<int>{0, 1}));

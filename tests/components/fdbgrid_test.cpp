@@ -117,7 +117,7 @@ TEST_F(FDBGridTest, RowColoursFollowTheSettingsAndTheColourEvent) {
             if (field && field->FieldName() == "AMT") brush->SetColor(clFuchsia);
         }
     } handler;
-    Grid->OnCalcCellColors = rtl::MethodOf<&Handler::Calc>(&handler);
+    Grid->SetOnCalcCellColors(rtl::MethodOf<&Handler::Calc>(&handler));
     const QImage& img = Paint();
     const TRect r1 = Cell(1, 1), r2 = Cell(1, 2), amt = Cell(2, 1);
     EXPECT_EQ(At(img, r1.Left + 3, r1.Top + 3), clAqua);

@@ -80,8 +80,8 @@ struct SelectPanelTest : ComponentsTest {
 };
 
 TEST_F(SelectPanelTest, StylesShowTheirEditorsAndSwapSizesBetweenRangeAndListLooks) {
-    Panel->FOnStyleChanging = rtl::MethodOf<&Recorder::StyleChanging>(&Rec);
-    Panel->FOnStyleChange = rtl::MethodOf<&Recorder::StyleChange>(&Rec);
+    Panel->SetOnStyleChanging(rtl::MethodOf<&Recorder::StyleChanging>(&Rec));
+    Panel->SetOnStyleChange(rtl::MethodOf<&Recorder::StyleChange>(&Rec));
     EXPECT_EQ(Panel->Width(), 353);
     EXPECT_EQ(Panel->Height(), 45);
     EXPECT_FALSE(Panel->chkChoice->Visible());
@@ -143,7 +143,7 @@ TEST_F(SelectPanelTest, UseVerticalSwapsItselfAndKeepsTheSizeOnStyleChanges) {
 }
 
 TEST_F(SelectPanelTest, UserChoiceOnlyInTheChoiceStyle) {
-    Panel->FOnTypeClick = rtl::MethodOf<&Recorder::Notify>(&Rec);
+    Panel->SetOnTypeClick(rtl::MethodOf<&Recorder::Notify>(&Rec));
     Panel->SetStyle(TSelectStyle::sp_Discrete);
     Panel->SetUserChoice(false);
     EXPECT_TRUE(Panel->UserChoice());
@@ -327,7 +327,7 @@ TEST_F(SelectPanelTest, RangeOrderOnExit) {
         {"other mask", TValueType::vt_OtherMask, TDateType::dt_NoneCare, "", nullptr, "b", "a",
          false},
     };
-    Panel->FOnExit = rtl::MethodOf<&Recorder::Notify>(&Rec);
+    Panel->SetOnExit(rtl::MethodOf<&Recorder::Notify>(&Rec));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Panel->SetValueType(c.Type);
@@ -363,7 +363,7 @@ TEST_F(SelectPanelTest, EditMaskRecordsTheEmptyTextWithoutAChangeEvent) {
         void Change(TObject*) { ++*N; }
     } counter;
     counter.N = &changes;
-    Panel->edBegin->FOnChange = rtl::MethodOf<&Counter::Change>(&counter);
+    Panel->edBegin->SetOnChange(rtl::MethodOf<&Counter::Change>(&counter));
     Panel->edBegin->SetText("20040501");
     changes = 0;
     Panel->SetEditMask("9999/99/99;1;_");
@@ -375,7 +375,7 @@ TEST_F(SelectPanelTest, EditMaskRecordsTheEmptyTextWithoutAChangeEvent) {
     Panel->SetEditMask("");
     EXPECT_EQ(Panel->EmptyMaskText(), "");
     EXPECT_EQ(Panel->edFinal->Text(), ""); // not the old mask's blanks
-    Panel->edBegin->FOnChange = {};
+    Panel->edBegin->SetOnChange({});
 }
 
 TEST_F(SelectPanelTest, RowsColumnsDuplicatesAndSorting) {
@@ -449,7 +449,7 @@ TEST_F(SelectPanelTest, DeleteWithVetoAndClear) {
         Panel->ListBox->AddRow({s});
     Panel->Items()->Item(0)->SetSelected(true);
     Panel->Items()->Item(2)->SetSelected(true);
-    Panel->FOnDeleteClick = rtl::MethodOf<&Recorder::Delete>(&Rec);
+    Panel->SetOnDeleteClick(rtl::MethodOf<&Recorder::Delete>(&Rec));
     Rec.Veto = true;
     Panel->btnDelete->Click();
     EXPECT_EQ(Captions().size(), 3u);
@@ -458,7 +458,7 @@ TEST_F(SelectPanelTest, DeleteWithVetoAndClear) {
     Panel->btnDelete->Click();
     EXPECT_EQ(Captions(), std::vector<std::string>{"2"});
 
-    Panel->FOnClearClick = rtl::MethodOf<&Recorder::Notify>(&Rec);
+    Panel->SetOnClearClick(rtl::MethodOf<&Recorder::Notify>(&Rec));
     Panel->btnClear->Click();
     EXPECT_TRUE(Captions().empty());
     EXPECT_EQ(Rec.Sender, Panel->btnClear);
@@ -466,7 +466,7 @@ TEST_F(SelectPanelTest, DeleteWithVetoAndClear) {
 }
 
 TEST_F(SelectPanelTest, LookupButtonsAskTheFormForTheirEditor) {
-    Panel->FOnOpenWinClick = rtl::MethodOf<&Recorder::OpenWin>(&Rec);
+    Panel->SetOnOpenWinClick(rtl::MethodOf<&Recorder::OpenWin>(&Rec));
     Panel->btnFinal->Click();
     ASSERT_EQ(Form->Lookups.size(), 1u);
     EXPECT_EQ(Form->Lookups[0], Panel->edFinal);
@@ -481,7 +481,7 @@ TEST_F(SelectPanelTest, LookupButtonsAskTheFormForTheirEditor) {
 }
 
 TEST_F(SelectPanelTest, ChildEventsBecomeThePanels) {
-    Panel->FOnMouseDown = rtl::MethodOf<&Recorder::Mouse>(&Rec);
+    Panel->SetOnMouseDown(rtl::MethodOf<&Recorder::Mouse>(&Rec));
     Panel->lblFinal->MouseDown(TMouseButton::mbLeft, {}, 3, 4);
     EXPECT_EQ(Rec.Sender, Panel);
     EXPECT_EQ(Rec.X, 3 + Panel->lblFinal->Left() + Panel->pnlRange->Left());
@@ -494,13 +494,13 @@ TEST_F(SelectPanelTest, ChildEventsBecomeThePanels) {
     EXPECT_EQ(Rec.X, 3);
     EXPECT_EQ(Rec.Y, 4);
 
-    Panel->FOnClick = rtl::MethodOf<&Recorder::Notify>(&Rec);
+    Panel->SetOnClick(rtl::MethodOf<&Recorder::Notify>(&Rec));
     Panel->pnlRange->Click();
     EXPECT_EQ(Rec.Sender, Panel);
     Panel->edFinal->Click();
     EXPECT_EQ(Rec.Sender, Panel->edFinal);
 
-    Panel->FOnKeyDown = rtl::MethodOf<&Recorder::Key>(&Rec);
+    Panel->SetOnKeyDown(rtl::MethodOf<&Recorder::Key>(&Rec));
     uint16_t key = VK_DOWN;
     Panel->edFinal->DoKeyDown(key, {});
     EXPECT_EQ(Rec.Sender, Panel->edFinal);
@@ -524,7 +524,7 @@ TEST_F(SelectPanelTest, ChildEventsBecomeThePanels) {
             Selected = selected;
         }
     } selects;
-    Panel->FOnItemSelect = rtl::MethodOf<&Selects::Select>(&selects);
+    Panel->SetOnItemSelect(rtl::MethodOf<&Selects::Select>(&selects));
     Panel->ListBox->AddRow({"a"});
     Panel->ListBox->AddRow({"b"});
     Panel->ListBox->UserClick(1);
@@ -596,9 +596,9 @@ TEST_F(SelectPanelTest, DropsOnChildrenReachThePanelInItsOwnCoordinates) {
     Panel->SetStyle(TSelectStyle::sp_UserChoice); // check box and range editors on show
     DragRecorder rec;
     Other->SetDragMode(TDragMode::dmAutomatic);
-    Other->FOnEndDrag = rtl::MethodOf<&DragRecorder::End>(&rec);
-    Panel->FOnDragOver = rtl::MethodOf<&DragRecorder::Over>(&rec);
-    Panel->FOnDragDrop = rtl::MethodOf<&DragRecorder::Drop>(&rec);
+    Other->SetOnEndDrag(rtl::MethodOf<&DragRecorder::End>(&rec));
+    Panel->SetOnDragOver(rtl::MethodOf<&DragRecorder::Over>(&rec));
+    Panel->SetOnDragDrop(rtl::MethodOf<&DragRecorder::Drop>(&rec));
     for (TControl* child :
          std::initializer_list<TControl*>{Panel->edBegin, Panel->lblFinal, Panel->chkChoice}) {
         SCOPED_TRACE(child->Name());
@@ -612,15 +612,15 @@ TEST_F(SelectPanelTest, DropsOnChildrenReachThePanelInItsOwnCoordinates) {
     }
 
     // A panel that takes no drops refuses them over its children as well.
-    Panel->FOnDragOver = {};
+    Panel->SetOnDragOver({});
     rec.Log.clear();
     DragOnto(Other, Panel->edBegin, Panel);
     EXPECT_EQ(rec.Log, std::vector<std::string>{"end"});
     EXPECT_EQ(rec.Last["end"].Other, nullptr);
 
     // A drag that starts in an edit starts and ends on the panel.
-    Panel->FOnStartDrag = rtl::MethodOf<&DragRecorder::Start>(&rec);
-    Panel->FOnEndDrag = rtl::MethodOf<&DragRecorder::End>(&rec);
+    Panel->SetOnStartDrag(rtl::MethodOf<&DragRecorder::Start>(&rec));
+    Panel->SetOnEndDrag(rtl::MethodOf<&DragRecorder::End>(&rec));
     rec.Log.clear();
     Panel->edFinal->MouseMove({}, 3, 4);
     Panel->edFinal->BeginDrag(true);
@@ -639,9 +639,9 @@ TEST_F(SelectPanelTest, DocksOnTheListReachThePanelButLabelsAreNoDockSites) {
     DragRecorder rec;
     Other->SetDragKind(TDragKind::dkDock);
     Other->SetDragMode(TDragMode::dmAutomatic);
-    Other->FOnEndDock = rtl::MethodOf<&DragRecorder::EndDock>(&rec);
-    Panel->FOnDockOver = rtl::MethodOf<&DragRecorder::DockOver>(&rec);
-    Panel->FOnDockDrop = rtl::MethodOf<&DragRecorder::DockDrop>(&rec);
+    Other->SetOnEndDock(rtl::MethodOf<&DragRecorder::EndDock>(&rec));
+    Panel->SetOnDockOver(rtl::MethodOf<&DragRecorder::DockOver>(&rec));
+    Panel->SetOnDockDrop(rtl::MethodOf<&DragRecorder::DockDrop>(&rec));
     Panel->ListBox->SetDockSite(true);
     TPoint at = DragOnto(Other, Panel->ListBox, Panel);
     EXPECT_EQ(rec.Log, (std::vector<std::string>{"dockover", "dockover", "dockover", "dockover",
@@ -653,8 +653,8 @@ TEST_F(SelectPanelTest, DocksOnTheListReachThePanelButLabelsAreNoDockSites) {
 
     // Undocking and the site's information come from the panel, in its coordinates; the
     // rectangle the handler changes goes back to the list in the list's.
-    Panel->FOnUnDock = rtl::MethodOf<&DragRecorder::UnDock>(&rec);
-    Panel->FOnGetSiteInfo = rtl::MethodOf<&DragRecorder::SiteInfo>(&rec);
+    Panel->SetOnUnDock(rtl::MethodOf<&DragRecorder::UnDock>(&rec));
+    Panel->SetOnGetSiteInfo(rtl::MethodOf<&DragRecorder::SiteInfo>(&rec));
     EXPECT_FALSE(Panel->ListBox->DoUnDock(nullptr, Other));
     EXPECT_EQ(rec.Last["undock"].Sender, Panel);
     EXPECT_EQ(rec.Last["undock"].Other, Other);

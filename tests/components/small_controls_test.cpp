@@ -44,7 +44,7 @@ TEST_F(ComponentsTest, BitCheckBoxClickCycle) {
             void Click(TObject*) { ++*N; }
         } counter;
         counter.N = &clicks;
-        box->FOnClick = rtl::MethodOf<&Counter::Click>(&counter);
+        box->SetOnClick(rtl::MethodOf<&Counter::Click>(&counter));
         for (TCheckBoxState expected : c.States) {
             box->Click();
             EXPECT_EQ(box->State(), expected) << "AllowGrayed " << c.AllowGrayed;
@@ -54,7 +54,7 @@ TEST_F(ComponentsTest, BitCheckBoxClickCycle) {
         char32_t space = U' ';
         box->DoKeyPress(space);
         EXPECT_EQ(clicks, 4);
-        box->FOnClick = {};
+        box->SetOnClick({});
         delete box;
     }
 }
@@ -191,7 +191,7 @@ TEST_F(ComponentsTest, RadioGroupLaysOutColumnByColumnAndReportsClicks) {
         void Click(TObject*) { ++*N; }
     } counter;
     counter.N = &clicks;
-    group->FOnClick = rtl::MethodOf<&Counter::Click>(&counter);
+    group->SetOnClick(rtl::MethodOf<&Counter::Click>(&counter));
     group->Buttons(3)->MouseClick();
     EXPECT_EQ(group->ItemIndex(), 3);
     EXPECT_EQ(clicks, 1);
@@ -204,7 +204,7 @@ TEST_F(ComponentsTest, RadioGroupLaysOutColumnByColumnAndReportsClicks) {
     EXPECT_EQ(group->Columns(), 1);
     group->Items()->Delete(4);
     EXPECT_EQ(group->ButtonCount(), 4);
-    group->FOnClick = {};
+    group->SetOnClick({});
 }
 
 } // namespace

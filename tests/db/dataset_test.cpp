@@ -157,27 +157,28 @@ TEST_F(DataSetTest, MisuseGetsTheVclErrors) {
 TEST_F(DataSetTest, EventsRunInVclOrder) {
     std::vector<std::string> log;
     std::vector<std::unique_ptr<TDataSetHook>> hooks;
-    auto bind = [&](db::TDataSetNotifyEvent& ev, const char* name) {
+    // Bound through the published properties, as a form resource binds them.
+    auto bind = [&](const char* name) {
         hooks.push_back(std::make_unique<TDataSetHook>());
         hooks.back()->Fn = [&log, name](db::TDataSet*) { log.push_back(name); };
-        ev = hooks.back()->Event();
+        rtl::SetMethodProp(Ds, name, hooks.back()->Event().M);
     };
-    bind(Ds->BeforeInsert, "BeforeInsert");
-    bind(Ds->AfterInsert, "AfterInsert");
-    bind(Ds->OnNewRecord, "OnNewRecord");
-    bind(Ds->BeforeEdit, "BeforeEdit");
-    bind(Ds->AfterEdit, "AfterEdit");
-    bind(Ds->BeforePost, "BeforePost");
-    bind(Ds->AfterPost, "AfterPost");
-    bind(Ds->BeforeCancel, "BeforeCancel");
-    bind(Ds->AfterCancel, "AfterCancel");
-    bind(Ds->BeforeDelete, "BeforeDelete");
-    bind(Ds->AfterDelete, "AfterDelete");
-    bind(Ds->BeforeScroll, "BeforeScroll");
-    bind(Ds->AfterScroll, "AfterScroll");
+    bind("BeforeInsert");
+    bind("AfterInsert");
+    bind("OnNewRecord");
+    bind("BeforeEdit");
+    bind("AfterEdit");
+    bind("BeforePost");
+    bind("AfterPost");
+    bind("BeforeCancel");
+    bind("AfterCancel");
+    bind("BeforeDelete");
+    bind("AfterDelete");
+    bind("BeforeScroll");
+    bind("AfterScroll");
     TFieldHook change;
     change.Fn = [&](db::TField* f) { log.push_back("OnChange:" + f->AsString()); };
-    F("checked")->OnChange = change.Event();
+    F("checked")->SetOnChange(change.Event());
 
     Ds->Append();
     F("checked")->SetAsString("Y");
@@ -200,7 +201,7 @@ TEST_F(DataSetTest, EventsRunInVclOrder) {
 TEST_F(DataSetTest, ValuesSetInOnNewRecordDoNotCountAsATypedRecord) {
     TDataSetHook newRecord;
     newRecord.Fn = [&](db::TDataSet*) { F("checked")->SetAsString("Y"); };
-    Ds->OnNewRecord = newRecord.Event();
+    Ds->SetOnNewRecord(newRecord.Event());
     Ds->Append();
     EXPECT_EQ(F("checked")->AsString(), "Y");
     EXPECT_FALSE(Ds->Modified());
@@ -212,7 +213,7 @@ TEST_F(DataSetTest, ARefusedPostKeepsTheEdit) {
     Fill(1);
     TDataSetHook refuse;
     refuse.Fn = [](db::TDataSet*) { throw rtl::EAbort("Operation aborted"); };
-    Ds->BeforePost = refuse.Event();
+    Ds->SetBeforePost(refuse.Event());
     Ds->Edit();
     F("MA017")->SetAsString("typed");
     EXPECT_THROW(Ds->Post(), rtl::EAbort);
@@ -234,7 +235,7 @@ TEST_F(DataSetTest, RequiredAndValidatedFields) {
         if (f->AsInteger() < 0) db::DatabaseError("negative quantity");
     };
     db::TField* qty = cds->FieldByName("QTY");
-    qty->OnValidate = validate.Event();
+    qty->SetOnValidate(validate.Event());
     qty->SetAsInteger(5);
     EXPECT_EQ(ErrorOf([&] { qty->SetAsInteger(-1); }), "negative quantity");
     EXPECT_EQ(qty->AsInteger(), 5); // the refused value is not kept
@@ -307,7 +308,7 @@ TEST_F(DataSetTest, OnGetTextSeesTheRecordItIsAskedFor) {
     getText.Fn = [](db::TField* f, std::string& text, bool display) {
         text = (display ? "No." : "") + f->AsString();
     };
-    F("TA002")->OnGetText = getText.Event();
+    F("TA002")->SetOnGetText(getText.Event());
     Ds->First();
     EXPECT_EQ(Column("TA002"), "No.1,No.2,No.3");
     EXPECT_EQ(F("TA002")->AsString(), "1"); // the cursor did not move
@@ -474,7 +475,7 @@ TEST_F(DataSetTest, RecountAfterEveryPostWhileTickingAllRows) {
         ds->GotoBookmark(here);
         ds->EnableControls();
     };
-    Ds->AfterPost = afterPost.Event();
+    Ds->SetAfterPost(afterPost.Event());
     Fill(4); // 10 + 20 + 30 + 40
     EXPECT_EQ(recounts, 4);
     EXPECT_DOUBLE_EQ(total, 100);
@@ -488,7 +489,7 @@ TEST_F(DataSetTest, RecountAfterEveryPostWhileTickingAllRows) {
     int changes = 0;
     TFieldHook onChange;
     onChange.Fn = [&](db::TField*) { ++changes; };
-    F("checked")->OnChange = onChange.Event();
+    F("checked")->SetOnChange(onChange.Event());
     recounts = 0;
     Ds->DisableControls();
     for (Ds->First(); !Ds->Eof(); Ds->Next()) {
@@ -536,7 +537,7 @@ TEST_F(DataSetTest, DatesMemosAndTypedTextHandlers) {
 
     dbtest::THook<db::TField*, const std::string&> setText;
     setText.Fn = [](db::TField* f, const std::string& text) { f->SetAsString("[" + text + "]"); };
-    note->OnSetText = setText.Event();
+    note->SetOnSetText(setText.Event());
     note->SetText("typed");
     EXPECT_EQ(note->AsString(), "[typed]");
 }

@@ -5,6 +5,7 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +14,14 @@ namespace {
 using dbtest::AddRow;
 
 struct DBEditTest : ::testing::Test {
+    testing_support::ScriptedDialogs Dialogs;
+    vcl::TScriptedResponder* Responder = Dialogs.R;
     vcl::TForm* Form = vcl::Create<vcl::TForm>(nullptr);
     db::TwwClientDataSet* Ds = dbtest::JobDataSet(Form);
     db::TDataSource* Source = vcl::Create<db::TDataSource>(Form);
     db::TDBEdit* Edit = vcl::Create<db::TDBEdit>(Form);
     vcl::TEdit* Other = vcl::Create<vcl::TEdit>(Form);
-    vcl::TScriptedResponder* Responder = new vcl::TScriptedResponder;
     DBEditTest() {
-        vcl::SetInteraction(std::unique_ptr<vcl::IInteraction>(Responder));
         AddRow(Ds, "Y", "61", "No1", 1234.5, 1234.5);
         AddRow(Ds, "N", "6A", "No2", 20, 20);
         Ds->First();
@@ -35,10 +36,7 @@ struct DBEditTest : ::testing::Test {
         Form->Show();
         Other->SetFocus();
     }
-    ~DBEditTest() override {
-        Form->Free();
-        vcl::SetInteraction(nullptr);
-    }
+    ~DBEditTest() override { Form->Free(); }
     // Keys as the user types them: through the key events, then into the text (over the
     // whole text when it is selected).
     void Type(const std::string& text, bool overSelection = false) {

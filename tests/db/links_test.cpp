@@ -64,8 +64,8 @@ TEST_F(LinkTest, SourceEventsAndEnabled) {
     };
     dbtest::THook<rtl::TObject*> stateChange;
     stateChange.Fn = [&](rtl::TObject*) { log.push_back("state"); };
-    Source->OnDataChange = dataChange.Event();
-    Source->OnStateChange = stateChange.Event();
+    Source->SetOnDataChange(dataChange.Event());
+    Source->SetOnStateChange(stateChange.Event());
     Ds->Edit();
     Ds->FieldByName("checked")->SetAsString("N");
     Ds->Cancel();
@@ -102,8 +102,8 @@ struct TEditControl : vcl::TComponent {
     bool Shown = false;
     explicit TEditControl(vcl::TComponent* owner) : vcl::TComponent(owner) {
         Link.Control = this;
-        Link.OnDataChange = rtl::MethodOf<&TEditControl::DataChange>(this);
-        Link.OnUpdateData = rtl::MethodOf<&TEditControl::UpdateData>(this);
+        Link.SetOnDataChange(rtl::MethodOf<&TEditControl::DataChange>(this));
+        Link.SetOnUpdateData(rtl::MethodOf<&TEditControl::UpdateData>(this));
     }
     void DataChange(rtl::TObject*) {
         Text = Link.Field() ? Link.Field()->Text() : "";

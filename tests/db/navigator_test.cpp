@@ -3,6 +3,7 @@
 #include "platform/db/DBCtrls.h"
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <QImage>
 
@@ -21,15 +22,7 @@ struct NavLog : rtl::TObject {
     static std::string Name(TNavigateBtn b) { return db::NavigateBtnTypeInfo()->EnumName(int(b)); }
 };
 
-struct Scripted {
-    vcl::TScriptedResponder* R;
-    Scripted() {
-        auto r = std::make_unique<vcl::TScriptedResponder>();
-        R = r.get();
-        vcl::SetInteraction(std::move(r));
-    }
-    ~Scripted() { vcl::SetInteraction(nullptr); }
-};
+using Scripted = testing_support::ScriptedDialogs;
 
 struct NavigatorTest : ::testing::Test {
     dbtest::TOwner Owner;

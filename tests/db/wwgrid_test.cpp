@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/GuiEnvironment.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <memory>
 #include <string>
@@ -73,12 +74,8 @@ struct GridTest : ::testing::Test {
         Ds->ControlType()->Add("MQ003;CustomEdit;cboMQ003G;F");
         Grid->SetParent(Form);
         Source->SetDataSet(Ds);
-        SetInteraction(std::unique_ptr<IInteraction>(Responder = new TScriptedResponder));
     }
-    ~GridTest() override {
-        delete Form;
-        SetInteraction(nullptr);
-    }
+    ~GridTest() override { delete Form; }
     void Fill(int n) {
         Ds->DisableControls();
         for (int i = 1; i <= n; ++i)
@@ -105,7 +102,8 @@ struct GridTest : ::testing::Test {
     TwwDBComboBox* Combo = nullptr;
     TDataSource* Source = nullptr;
     TwwClientDataSet* Ds = nullptr;
-    TScriptedResponder* Responder = nullptr;
+    testing_support::ScriptedDialogs Dialogs;
+    TScriptedResponder* Responder = Dialogs.R;
 };
 
 TEST_F(GridTest, ResourceSetsThePropertiesAndColumnsComeFromTheVisibleFields) {
@@ -220,7 +218,7 @@ TEST_F(GridTest, CheckBoxCellsToggleBetweenTheirTwoValues) {
     int changes = 0;
     dbtest::TFieldHook hook;
     hook.Fn = [&](TField*) { ++changes; };
-    Ds->FieldByName("checked")->OnChange = hook.Event();
+    Ds->FieldByName("checked")->SetOnChange(hook.Event());
     const int col = ColOf("checked");
 
     Click(col, 2); // moves to record 2 ("N") and ticks it
@@ -526,7 +524,7 @@ TEST_F(GridTest, DerivedGridsColourRowsReserveABandAndDrawTheirCheckBoxes) {
     int calls = 0;
     dbtest::THook<TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*> hook;
     hook.Fn = [&](TObject*, TField*, TGridDrawState, bool, TFont*, TBrush*) { ++calls; };
-    g->OnCalcCellColors = hook.Event();
+    g->SetOnCalcCellColors(hook.Event());
     const QImage& img = g->PaintImage();
     auto px = [&](int x, int y) { return img.pixel(x, y) & 0xFFFFFFu; };
     auto at = [&](int row) {
@@ -606,7 +604,7 @@ TEST_F(GridTest, PaintingReadsOnlyTheVisibleRecords) {
         ++reads;
         text = f->AsString();
     };
-    Ds->FieldByName("TA002")->OnGetText = hook.Event();
+    Ds->FieldByName("TA002")->SetOnGetText(hook.Event());
     Ds->SetRecNo(700);
     Grid->PaintImage();
     EXPECT_GT(reads, 0);

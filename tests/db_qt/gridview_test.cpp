@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/GuiEnvironment.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace db;
@@ -42,7 +44,9 @@ struct GridViewTest : ::testing::Test {
         vcl::qt::InstallQtViews();
         db::qt::RegisterDBGridViews();
         SetViewsEnabled(true);
-        SetInteraction(std::unique_ptr<IInteraction>(Responder = new TScriptedResponder));
+        // After the views: installing them installs the Qt dialogs.
+        Dialogs.emplace();
+        Responder = Dialogs->R;
         Form = new TForm(nullptr);
         Form->SetBounds(0, 0, 720, 300);
         Form->SetCaption("应收账款信息");
@@ -98,7 +102,7 @@ struct GridViewTest : ::testing::Test {
     void TearDown() override {
         delete Form;
         SetViewsEnabled(false);
-        SetInteraction(nullptr);
+        Dialogs.reset();
     }
     QPoint Middle(const char* field, int row) {
         for (int i = 0; i < Grid->ColumnCount(); ++i)
@@ -111,6 +115,7 @@ struct GridViewTest : ::testing::Test {
     QLineEdit* Edit() const { return Widget->findChild<QLineEdit*>(); }
     QComboBox* ComboWidget() const { return Widget->findChild<QComboBox*>(); }
 
+    std::optional<testing_support::ScriptedDialogs> Dialogs;
     TScriptedResponder* Responder = nullptr;
     TForm* Form = nullptr;
     TwwDBComboBox* Combo = nullptr;

@@ -122,7 +122,7 @@ TEST(FormClasses, FiveLevelsEachDeclaredFromItsOwnFormFile) {
     f->btnPrint->Click();
     f->chkAll->Click();
     f->edCustomer->SetText("C002");
-    f->edRunAt->FOnExit(f->edRunAt);
+    f->edRunAt->OnExit()(f->edRunAt);
     EXPECT_EQ(f->Log, "ok batch;ok base;close job;print;all;change C002;exit;");
     f->Free();
 }

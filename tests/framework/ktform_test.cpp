@@ -14,6 +14,7 @@
 #include "platform/vcl/StdCtrls.h"
 
 #include "suite/rvpkgex/KtBtnDBCombo.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -425,10 +426,9 @@ TEST(KTForm, CodePagesModesAndDialogsComeFromTheConverter) {
     }
 
     Env env;
-    auto responder = std::make_unique<TScriptedResponder>();
-    TScriptedResponder* r = responder.get();
+    testing_support::ScriptedDialogs dialogs;
+    TScriptedResponder* r = dialogs.R;
     r->Rules.push_back({"", mrNo});
-    SetInteraction(std::move(responder));
     TfrmProbe* f = MakeForm();
     f->SetCaption("坏账冲销[演示公司]");
     EXPECT_EQ(f->MessageDialog("删除吗？", TMsgDlgType::mtConfirmation,
@@ -439,7 +439,6 @@ TEST(KTForm, CodePagesModesAndDialogsComeFromTheConverter) {
     EXPECT_EQ(r->Dialogs[0].Caption, "坏账冲销[演示公司]");
     EXPECT_EQ(r->Dialogs[0].Text, "删除吗？      ");
     EXPECT_EQ(r->Dialogs[0].Type, TMsgDlgType::mtConfirmation);
-    SetInteraction(nullptr);
     f->Free();
 }
 

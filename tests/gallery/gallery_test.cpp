@@ -15,6 +15,7 @@
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/qt/QtViews.h"
 #include "tests/gallery/GalleryForms.h"
+#include "tests/support/GuiEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +29,10 @@ using namespace components;
 
 namespace {
 
-struct QtEnvironment : ::testing::Environment {
-    void SetUp() override {
-        static int argc = 1;
-        static char arg0[] = "test_gallery";
-        static char* argv[] = {arg0, nullptr};
-        new QApplication(argc, argv);
+[[maybe_unused]] auto* const gGui =
+    testing_support::AddGuiEnvironment<QApplication>("test_gallery", [] {
         qt::InstallQtViews();
-    }
-};
-const auto* const Env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    });
 
 QString RenderPath(const char* name) {
     QString dir = qEnvironmentVariable("ORVANE_RENDER_DIR", QDir::tempPath());

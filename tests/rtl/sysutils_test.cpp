@@ -100,7 +100,7 @@ struct Counter : rtl::TObject {
 TEST(Classes, ChangeNotificationsWaitForTheLastEndUpdate) {
     TStringList l;
     Counter c;
-    l.OnChange = rtl::MethodOf<&Counter::Changed>(&c);
+    l.SetOnChange(rtl::MethodOf<&Counter::Changed>(&c));
     l.Add("a");
     l.Put(0, "b");
     EXPECT_EQ(c.changes, 2);

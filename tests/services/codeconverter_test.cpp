@@ -15,6 +15,7 @@
 #include "platform/vcl/TreeView.h"
 
 #include "platform/db/DBCtrls.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -38,15 +39,7 @@ struct ConverterEnv {
     EnvGuard LibPath{"ORVANE_LIBRARY_PATH", KTLANGUAGE_DIR};
 };
 
-struct Scripted {
-    vcl::TScriptedResponder* R;
-    Scripted() {
-        auto r = std::make_unique<vcl::TScriptedResponder>();
-        R = r.get();
-        vcl::SetInteraction(std::move(r));
-    }
-    ~Scripted() { vcl::SetInteraction(nullptr); }
-};
+using Scripted = testing_support::ScriptedDialogs;
 
 // A form with one of each kind of text the converter touches.
 struct SampleForm {

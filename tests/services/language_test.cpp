@@ -141,12 +141,12 @@ TEST(LanguageController, EventsAroundOpeningLoadingAndClosing) {
         void After(vcl::TComponent* c, const xml::Node&) { Log += "after " + c->Name() + ";"; }
     } r;
     Package p(R"(<frmTest><btnOk Caption="OK"/></frmTest>)");
-    p.Ctl->FBeforeOpen = rtl::MethodOf<&Recorder::Open>(&r);
-    p.Ctl->FAfterOpen = rtl::MethodOf<&Recorder::Opened>(&r);
-    p.Ctl->FBeforeClose = rtl::MethodOf<&Recorder::Closing>(&r);
-    p.Ctl->FAfterClose = rtl::MethodOf<&Recorder::Closed>(&r);
-    p.Ctl->FBeforeLoadComponent = rtl::MethodOf<&Recorder::Before>(&r);
-    p.Ctl->FAfterLoadComponent = rtl::MethodOf<&Recorder::After>(&r);
+    p.Ctl->SetBeforeOpen(rtl::MethodOf<&Recorder::Open>(&r));
+    p.Ctl->SetAfterOpen(rtl::MethodOf<&Recorder::Opened>(&r));
+    p.Ctl->SetBeforeClose(rtl::MethodOf<&Recorder::Closing>(&r));
+    p.Ctl->SetAfterClose(rtl::MethodOf<&Recorder::Closed>(&r));
+    p.Ctl->SetBeforeLoadComponent(rtl::MethodOf<&Recorder::Before>(&r));
+    p.Ctl->SetAfterLoadComponent(rtl::MethodOf<&Recorder::After>(&r));
     LangForm f;
     p.Ctl->SetActive(true);
     p.Ctl->ApplyTo(f.Form);
@@ -170,7 +170,7 @@ TEST(LanguageController, ClosedWhileApplyingThePackageStillFinishes) {
     } closer;
     Package p(R"(<frmTest><btnOk Caption="OK"/><btnCancel Caption="Cancel"/></frmTest>)");
     closer.Ctl = p.Ctl;
-    p.Ctl->FAfterLoadComponent = rtl::MethodOf<&Closer::After>(&closer);
+    p.Ctl->SetAfterLoadComponent(rtl::MethodOf<&Closer::After>(&closer));
     LangForm f;
     p.Ctl->SetActive(true);
     p.Ctl->ApplyTo(f.Form);

@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -19,15 +20,7 @@ namespace {
 const std::string Decl = XmlDeclarationGB;
 const std::string Doctype = XmlDoctypeSC;
 
-struct Scripted {
-    vcl::TScriptedResponder* R;
-    Scripted() {
-        auto r = std::make_unique<vcl::TScriptedResponder>();
-        R = r.get();
-        vcl::SetInteraction(std::move(r));
-    }
-    ~Scripted() { vcl::SetInteraction(nullptr); }
-};
+using Scripted = testing_support::ScriptedDialogs;
 
 TEST(LibXml, NormalizeAddsWhatTheTextLacks) {
     const struct {

@@ -428,7 +428,6 @@ RTL_BEGIN_CLASS(THolder, vcl::TComponent)
 RTL_END_CLASS
 
 TEST(SqlResources, FormResourceMakesTheMakersConnectionAndQuery) {
-    ktado::RegisterKtADO();
     testing_support::TempDir dir;
     const std::string sys = dir.File("system.db");
     {

@@ -75,7 +75,7 @@ TEST_F(ControlsTest, AcceleratorsFocusAndClick) {
         int Clicks = 0;
         void Click(TObject*) { ++Clicks; }
     } counter;
-    button->FOnClick = rtl::MethodOf<&Counter::Click>(&counter);
+    button->SetOnClick(rtl::MethodOf<&Counter::Click>(&counter));
     int& clicks = counter.Clicks;
     Form->Show();
 

@@ -1,5 +1,6 @@
 #include "platform/vcl/Dialogs.h"
 #include "platform/vcl/StdCtrls.h"
+#include "tests/support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +8,7 @@ using namespace vcl;
 
 namespace {
 
-struct Scripted {
-    TScriptedResponder* R;
-    Scripted() {
-        auto r = std::make_unique<TScriptedResponder>();
-        R = r.get();
-        SetInteraction(std::move(r));
-    }
-    ~Scripted() { SetInteraction(nullptr); }
-};
+using Scripted = testing_support::ScriptedDialogs;
 
 } // namespace
 

@@ -65,13 +65,13 @@ struct DragTest : ::testing::Test {
         A = Panel("A", 100, 100);
         B = Panel("B", 250, 100);
         Src->SetDragMode(TDragMode::dmAutomatic);
-        Src->FOnStartDrag = rtl::MethodOf<&Recorder::StartDrag>(&Rec);
-        Src->FOnEndDrag = rtl::MethodOf<&Recorder::EndDrag>(&Rec);
-        Src->FOnMouseDown = rtl::MethodOf<&Recorder::MouseDown>(&Rec);
-        A->FOnDragOver = rtl::MethodOf<&Recorder::DragOver>(&Rec);
-        A->FOnDragDrop = rtl::MethodOf<&Recorder::DragDrop>(&Rec);
-        B->FOnDragOver = rtl::MethodOf<&Recorder::Refuse>(&Rec);
-        B->FOnDragDrop = rtl::MethodOf<&Recorder::DragDrop>(&Rec);
+        Src->SetOnStartDrag(rtl::MethodOf<&Recorder::StartDrag>(&Rec));
+        Src->SetOnEndDrag(rtl::MethodOf<&Recorder::EndDrag>(&Rec));
+        Src->SetOnMouseDown(rtl::MethodOf<&Recorder::MouseDown>(&Rec));
+        A->SetOnDragOver(rtl::MethodOf<&Recorder::DragOver>(&Rec));
+        A->SetOnDragDrop(rtl::MethodOf<&Recorder::DragDrop>(&Rec));
+        B->SetOnDragOver(rtl::MethodOf<&Recorder::Refuse>(&Rec));
+        B->SetOnDragDrop(rtl::MethodOf<&Recorder::DragDrop>(&Rec));
     }
     ~DragTest() override { delete Form; }
     TPanel* Panel(const char* name, int left, int size) {
@@ -163,7 +163,7 @@ TEST_F(DragTest, ADropHandlerMayFreeTheSource) {
         void Drop(TObject*, TObject*, int, int) { delete Victim; }
     } freer;
     freer.Victim = Src;
-    A->FOnDragDrop = rtl::MethodOf<&Freer::Drop>(&freer);
+    A->SetOnDragDrop(rtl::MethodOf<&Freer::Drop>(&freer));
     Src->MouseDown(TMouseButton::mbLeft, {}, 5, 5);
     Src->MouseUp(TMouseButton::mbLeft, {}, 95, 5);
     EXPECT_EQ(Take(), (std::vector<std::string>{"start Src", "over A enter 5,5", "over A move 5,5",
@@ -173,11 +173,11 @@ TEST_F(DragTest, ADropHandlerMayFreeTheSource) {
 
 TEST_F(DragTest, DockDragGoesToDockSitesOnly) {
     Src->SetDragKind(TDragKind::dkDock);
-    Src->FOnStartDock = rtl::MethodOf<&Recorder::StartDock>(&Rec);
-    Src->FOnEndDock = rtl::MethodOf<&Recorder::EndDock>(&Rec);
+    Src->SetOnStartDock(rtl::MethodOf<&Recorder::StartDock>(&Rec));
+    Src->SetOnEndDock(rtl::MethodOf<&Recorder::EndDock>(&Rec));
     B->SetDockSite(true);
-    B->FOnDockOver = rtl::MethodOf<&Recorder::DockOver>(&Rec);
-    B->FOnDockDrop = rtl::MethodOf<&Recorder::DockDrop>(&Rec);
+    B->SetOnDockOver(rtl::MethodOf<&Recorder::DockOver>(&Rec));
+    B->SetOnDockDrop(rtl::MethodOf<&Recorder::DockDrop>(&Rec));
     Src->MouseDown(TMouseButton::mbLeft, {}, 5, 5);
     Src->MouseMove({}, 95, 5); // A has drag handlers but is no dock site
     Src->MouseMove({}, 245, 5);

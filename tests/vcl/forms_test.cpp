@@ -166,7 +166,7 @@ TEST(Forms, PostedCloseFreesOnTheNextProcessMessages) {
 
 TEST(Forms, ModalRunsWithTheDriver) {
     TfrmProbe* f = NewProbe();
-    f->FOnClose = {};
+    f->SetOnClose({});
     Application().ModalDriver = [](TCustomForm& form) { form.SetModalResult(mrOk); };
     EXPECT_EQ(f->ShowModal(), mrOk);
     EXPECT_FALSE(f->Visible());

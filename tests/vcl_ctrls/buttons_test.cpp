@@ -67,7 +67,7 @@ TEST_F(SpeedButtonTest, GroupsKeepOneButtonDown) {
         void Click(TObject*) { ++*N; }
     } counter;
     counter.N = &clicks;
-    a->FOnClick = rtl::MethodOf<&Counter::Click>(&counter);
+    a->SetOnClick(rtl::MethodOf<&Counter::Click>(&counter));
     a->MouseDown(TMouseButton::mbLeft, {}, 3, 3);
     a->MouseUp(TMouseButton::mbLeft, {}, 3, 3);
     EXPECT_TRUE(a->Down());

@@ -43,9 +43,9 @@ struct ListViewTest : ::testing::Test {
         List->SetParent(Form);
         for (const char* c : {"b", "a", "c"})
             List->Items()->Add()->SetCaption(c);
-        List->FOnChanging = rtl::MethodOf<&ListLog::Changing>(&L);
-        List->FOnChange = rtl::MethodOf<&ListLog::Change>(&L);
-        List->FOnSelectItem = rtl::MethodOf<&ListLog::SelectItem>(&L);
+        List->SetOnChanging(rtl::MethodOf<&ListLog::Changing>(&L));
+        List->SetOnChange(rtl::MethodOf<&ListLog::Change>(&L));
+        List->SetOnSelectItem(rtl::MethodOf<&ListLog::SelectItem>(&L));
     }
     ~ListViewTest() override { delete Form; }
     TListItem* Item(int i) { return List->Items()->Item(i); }
@@ -111,7 +111,7 @@ TEST_F(ListViewTest, SortingByCaptionsAndByCompare) {
     const char* nums[] = {"10", "9", "100", "1"};
     for (int i = 0; i < 4; ++i)
         Item(i)->SubItems()->Add(nums[i]);
-    List->FOnCompare = rtl::MethodOf<&ListLog::Compare>(&L);
+    List->SetOnCompare(rtl::MethodOf<&ListLog::Compare>(&L));
     List->AlphaSort();
     EXPECT_EQ(Captions(), "zBbc");
     List->CustomSort([](TListItem* a, TListItem* b,
@@ -121,8 +121,8 @@ TEST_F(ListViewTest, SortingByCaptionsAndByCompare) {
 }
 
 TEST_F(ListViewTest, InPlaceEditingAsksAndLetsTheHandlerChangeTheText) {
-    List->FOnEditing = rtl::MethodOf<&ListLog::Editing>(&L);
-    List->FOnEdited = rtl::MethodOf<&ListLog::Edited>(&L);
+    List->SetOnEditing(rtl::MethodOf<&ListLog::Editing>(&L));
+    List->SetOnEdited(rtl::MethodOf<&ListLog::Edited>(&L));
     ASSERT_TRUE(Item(1)->EditCaption());
     EXPECT_EQ(List->ItemEditing(), Item(1));
     L.Events.clear();
@@ -191,7 +191,7 @@ end
     EXPECT_EQ(lv->Column(1)->GetNamePath(), "LV.Columns[1]");
     EXPECT_FALSE(lv->ShowColumnHeaders());
 
-    lv->FOnColumnClick = rtl::MethodOf<&ListLog::Column>(&L);
+    lv->SetOnColumnClick(rtl::MethodOf<&ListLog::Column>(&L));
     lv->UserColumnClick(1);
     lv->SetColumnClick(false);
     lv->UserColumnClick(0);
@@ -241,11 +241,11 @@ struct PageControlTest : ::testing::Test {
             p->SetName(n);
             p->SetCaption(std::string("Page ") + n);
             p->SetPageControl(Pages);
-            p->FOnShow = rtl::MethodOf<&PageLog::Show>(&L);
-            p->FOnHide = rtl::MethodOf<&PageLog::Hide>(&L);
+            p->SetOnShow(rtl::MethodOf<&PageLog::Show>(&L));
+            p->SetOnHide(rtl::MethodOf<&PageLog::Hide>(&L));
         }
-        Pages->FOnChanging = rtl::MethodOf<&PageLog::Changing>(&L);
-        Pages->FOnChange = rtl::MethodOf<&PageLog::Change>(&L);
+        Pages->SetOnChanging(rtl::MethodOf<&PageLog::Changing>(&L));
+        Pages->SetOnChange(rtl::MethodOf<&PageLog::Change>(&L));
     }
     ~PageControlTest() override { delete Form; }
     TTabSheet* Page(int i) { return Pages->Pages(i); }
@@ -320,7 +320,7 @@ TEST_F(PageControlTest, TabsFromCaptionsAndOwnerDrawing) {
     EXPECT_EQ(Pages->TabRect(2), (TRect{122, 2, 182, r0.Bottom}));
 
     Pages->SetOwnerDraw(true);
-    Pages->FOnDrawTab = rtl::MethodOf<&PageLog::DrawTab>(&L);
+    Pages->SetOnDrawTab(rtl::MethodOf<&PageLog::DrawTab>(&L));
     const QImage& img = Pages->PaintImage();
     EXPECT_EQ(L.Drawn, (std::vector<std::string>{"0", "2", "3", "1*"}));
     TRect a = Pages->TabDrawRect(1), b = Pages->TabRect(2);

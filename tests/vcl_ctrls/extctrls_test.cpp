@@ -49,8 +49,8 @@ TEST(RadioGroup, ButtonsPerItemLaidOutByColumn) {
     EXPECT_EQ(group->Columns(), 16);
 
     Log log;
-    group->FOnClick = rtl::MethodOf<&Log::Click>(&log);
-    group->FOnKeyPress = rtl::MethodOf<&Log::KeyPress>(&log);
+    group->SetOnClick(rtl::MethodOf<&Log::Click>(&log));
+    group->SetOnKeyPress(rtl::MethodOf<&Log::KeyPress>(&log));
     group->Buttons(2)->ButtonClicked();
     EXPECT_EQ(group->ItemIndex(), 2);
     group->SetItemIndex(0); // code checks the button, which clicks, as in the VCL
@@ -100,7 +100,7 @@ TEST(Splitter, DraggingResizesTheControlBeforeIt) {
     split->SetBounds(100, 0, 3, 300);
     EXPECT_EQ(split->FindControl(), left);
     Log log;
-    split->FOnMoved = rtl::MethodOf<&Log::Moved>(&log);
+    split->SetOnMoved(rtl::MethodOf<&Log::Moved>(&log));
     split->MouseDown(TMouseButton::mbLeft, {}, 1, 10);
     split->MouseMove({}, 51, 10);
     EXPECT_EQ(left->Width(), 150);

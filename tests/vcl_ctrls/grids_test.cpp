@@ -38,8 +38,8 @@ struct GridTest : ::testing::Test {
     GridTest() {
         Grid->SetParent(Form);
         Grid->SetBounds(0, 0, 200, 100);
-        Grid->FOnSelectCell = rtl::MethodOf<&GridLog::Select>(&L);
-        Grid->FOnSetEditText = rtl::MethodOf<&GridLog::SetEdit>(&L);
+        Grid->SetOnSelectCell(rtl::MethodOf<&GridLog::Select>(&L));
+        Grid->SetOnSetEditText(rtl::MethodOf<&GridLog::SetEdit>(&L));
     }
     ~GridTest() override { delete Form; }
     void Key(uint16_t k, TShiftState s = {}) { Grid->DoKeyDown(k, s); }
@@ -175,7 +175,7 @@ TEST_F(GridTest, PaintDrawsFixedCellsLinesTextAndTheHandler) {
     Grid->SetColCount(3);
     Grid->SetCells(1, 0, "Head");
     Grid->SetCells(1, 1, "Body");
-    Grid->FOnDrawCell = rtl::MethodOf<&GridLog::Draw>(&L);
+    Grid->SetOnDrawCell(rtl::MethodOf<&GridLog::Draw>(&L));
     const QImage& img = Grid->PaintImage();
     auto px = [&](int x, int y) { return img.pixel(x, y) & 0xFFFFFF; };
     EXPECT_EQ(px(64, 40), 0x000000u);  // fixed column's line

@@ -75,7 +75,7 @@ TEST_F(MaskEditTest, TypingGoesThroughTheMask) {
         void Changed(TObject*) { ++*N; }
     } counter;
     counter.N = &changes;
-    Edit->FOnChange = rtl::MethodOf<&Counter::Changed>(&counter);
+    Edit->SetOnChange(rtl::MethodOf<&Counter::Changed>(&counter));
     Edit->SetFocus();
     Type(U"ab1x23");
     EXPECT_EQ(Edit->EditText(), "AB-123_");

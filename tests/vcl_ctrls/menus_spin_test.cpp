@@ -90,7 +90,7 @@ end
 
     Clicks log;
     for (auto* item : {small, large, save})
-        item->FOnClick = rtl::MethodOf<&Clicks::Click>(&log);
+        item->SetOnClick(rtl::MethodOf<&Clicks::Click>(&log));
     large->Click(); // AutoCheck on a radio item checks it
     EXPECT_TRUE(large->Checked());
     EXPECT_FALSE(small->Checked());
@@ -111,7 +111,7 @@ TEST(Menus, PopupThroughTheHandlerClicksTheChosenItem) {
     item->SetName("Copy");
     popup->Items()->Add(item);
     Clicks log;
-    item->FOnClick = rtl::MethodOf<&Clicks::Click>(&log);
+    item->SetOnClick(rtl::MethodOf<&Clicks::Click>(&log));
     auto* edit = new TWinControl(&form);
     edit->SetParent(&form);
     edit->SetPopupMenu(popup);

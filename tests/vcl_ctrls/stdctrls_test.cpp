@@ -63,7 +63,7 @@ TEST_F(StdFixture, RadioButtonsOfOneParentAreExclusive) {
     auto* b = Make<TRadioButton>("B", group);
     auto* outside = Make<TRadioButton>("Outside");
     for (auto* r : {a, b, outside})
-        r->FOnClick = rtl::MethodOf<&Log::Click>(&L);
+        r->SetOnClick(rtl::MethodOf<&Log::Click>(&L));
     outside->SetChecked(true);
     a->SetChecked(true);
     b->ButtonClicked();
@@ -84,9 +84,9 @@ TEST_F(StdFixture, RadioButtonsOfOneParentAreExclusive) {
 
 TEST_F(StdFixture, ComboBoxRunsEventsForTheUserOnly) {
     auto* combo = Make<TComboBox>("Combo");
-    combo->FOnChange = rtl::MethodOf<&Log::Change>(&L);
-    combo->FOnClick = rtl::MethodOf<&Log::Click>(&L);
-    combo->FOnDropDown = rtl::MethodOf<&Log::DropDown>(&L);
+    combo->SetOnChange(rtl::MethodOf<&Log::Change>(&L));
+    combo->SetOnClick(rtl::MethodOf<&Log::Click>(&L));
+    combo->SetOnDropDown(rtl::MethodOf<&Log::DropDown>(&L));
     combo->Items()->SetCommaText("red,green,blue");
 
     combo->SetItemIndex(1);
@@ -101,7 +101,7 @@ TEST_F(StdFixture, ComboBoxRunsEventsForTheUserOnly) {
     EXPECT_TRUE(L.Events.empty());
 
     combo->UserSelect(0);
-    combo->FOnSelect = rtl::MethodOf<&Log::Select>(&L);
+    combo->SetOnSelect(rtl::MethodOf<&Log::Select>(&L));
     uint16_t down = VK_DOWN;
     combo->KeyDown(down, {});
     combo->UserInput("gr");

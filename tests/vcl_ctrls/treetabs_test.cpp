@@ -64,11 +64,11 @@ struct TreeTest : ::testing::Test {
         A1 = n->AddChildFirst(A, "a1");
         A1x = n->AddChild(A1, "a1x");
         B1 = n->AddChild(B, "b1");
-        Tree->FOnChanging = rtl::MethodOf<&TreeLog::Changing>(&L);
-        Tree->FOnChange = rtl::MethodOf<&TreeLog::Change>(&L);
-        Tree->FOnExpanding = rtl::MethodOf<&TreeLog::Expanding>(&L);
-        Tree->FOnCollapsing = rtl::MethodOf<&TreeLog::Collapsing>(&L);
-        Tree->FOnDeletion = rtl::MethodOf<&TreeLog::Deletion>(&L);
+        Tree->SetOnChanging(rtl::MethodOf<&TreeLog::Changing>(&L));
+        Tree->SetOnChange(rtl::MethodOf<&TreeLog::Change>(&L));
+        Tree->SetOnExpanding(rtl::MethodOf<&TreeLog::Expanding>(&L));
+        Tree->SetOnCollapsing(rtl::MethodOf<&TreeLog::Collapsing>(&L));
+        Tree->SetOnDeletion(rtl::MethodOf<&TreeLog::Deletion>(&L));
     }
     ~TreeTest() override { delete Form; }
     std::string Order() {
@@ -221,8 +221,8 @@ TEST(TabSet, TheTabIndexStaysOnATabAndOnChangeMayRefuse) {
     auto* tabs = new TTabSet(&form);
     tabs->SetParent(&form);
     TabLog log;
-    tabs->FOnChange = rtl::MethodOf<&TabLog::Change>(&log);
-    tabs->FOnClick = rtl::MethodOf<&TabLog::Click>(&log);
+    tabs->SetOnChange(rtl::MethodOf<&TabLog::Change>(&log));
+    tabs->SetOnClick(rtl::MethodOf<&TabLog::Click>(&log));
     EXPECT_EQ(tabs->TabIndex(), -1);
     EXPECT_THROW(tabs->SetTabIndex(0), rtl::EListError) << "no tabs yet";
     tabs->Tabs()->SetText("客户\r\n部门\r\n币别");

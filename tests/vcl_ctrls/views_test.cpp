@@ -172,7 +172,7 @@ TEST_F(ViewsTest, SpinEditArrowsAndKeysStepTheModel) {
     EXPECT_EQ(line->text(), "8");
 
     // The editable combo's inner edit sends its keys through the model too.
-    combo->FOnKeyPress = rtl::MethodOf<&Typed::KeyPress>(&typed);
+    combo->SetOnKeyPress(rtl::MethodOf<&Typed::KeyPress>(&typed));
     auto* qc = Widget<QComboBox>(combo);
     ASSERT_TRUE(qc && qc->lineEdit());
     combo->SetFocus();

@@ -124,7 +124,7 @@ TEST(Font, OnChangeAndPublishedProperties) {
         void Hit(TObject*) { ++n; }
     } counter;
     TFont f;
-    f.OnChange = rtl::MethodOf<&Counter::Hit>(&counter);
+    f.SetOnChange(rtl::MethodOf<&Counter::Hit>(&counter));
     f.SetName("宋体");
     f.SetName("宋体"); // unchanged: no event
     f.SetName("");     // ignored

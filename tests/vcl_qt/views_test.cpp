@@ -6,6 +6,8 @@
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include "tests/support/GuiEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -23,17 +25,10 @@ using namespace vcl;
 
 namespace {
 
-struct QtEnvironment : ::testing::Environment {
-    void SetUp() override {
-        static int argc = 1;
-        static char arg0[] = "test_vcl_qt";
-        static char* argv[] = {arg0, nullptr};
-        App = new QApplication(argc, argv);
+[[maybe_unused]] auto* const gGui =
+    testing_support::AddGuiEnvironment<QApplication>("test_vcl_qt", [] {
         qt::InstallQtViews();
-    }
-    QApplication* App = nullptr;
-};
-const auto* const Env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+    });
 
 } // namespace
 
@@ -150,14 +145,14 @@ TEST_F(ViewsTest, AMouseDragOnTheWidgetsDropsThroughTheModelAndIsNoClick) {
         }
     } log;
     TLabel* label = Form->lblCustomer;
-    label->FOnClick = rtl::MethodOf<&Log::Click>(&log);
+    label->SetOnClick(rtl::MethodOf<&Log::Click>(&log));
     QWidget* from = W(label);
     QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(log.Text, "click;");
 
     label->SetDragMode(TDragMode::dmAutomatic);
-    Form->edNote->FOnDragOver = rtl::MethodOf<&Log::Over>(&log);
-    Form->edNote->FOnDragDrop = rtl::MethodOf<&Log::Drop>(&log);
+    Form->edNote->SetOnDragOver(rtl::MethodOf<&Log::Over>(&log));
+    Form->edNote->SetOnDragDrop(rtl::MethodOf<&Log::Drop>(&log));
     QWidget* window = W(Form);
     const QPoint to =
         W(Form->edNote)->mapTo(window, QPoint(5, 6)) - from->mapTo(window, QPoint(0, 0));
@@ -207,7 +202,7 @@ TEST(Views, ClosingTheWindowFreesTheFormThroughTheModel) {
     bool freed = false;
     auto* form = Create<TfrmViewProbe>(nullptr);
     form->Freed = &freed;
-    form->FOnClose = rtl::MethodOf<&TfrmViewProbe::FormClose>(form);
+    form->SetOnClose(rtl::MethodOf<&TfrmViewProbe::FormClose>(form));
     form->Show();
     W(form)->close();
     EXPECT_FALSE(freed); // the release is posted

@@ -328,16 +328,17 @@ std::string GenerateSource(const FormFile& f, const std::string& header,
         "#include <string_view>\n"
         "#include <type_traits>\n"
         "#include <utility>\n\n");
-    // A handler must fit its event; where the component's class holds the event in a public
-    // field F<event>, the compiler checks it (the others are checked when the form is read).
+    // A handler must fit its event; where the component's class answers the event from its
+    // getter <event>() (the platform's convention), the compiler checks it (the others are
+    // checked when the form is read).
     std::set<std::string> events;
     for (const Handler& h : f.Handlers())
         if (h.Owner) events.insert(h.Event);
     if (!events.empty()) {
         put("namespace {\n\n");
         const std::string fits = R"(template <class T, auto Handler> constexpr bool Fits$() {
-    if constexpr (requires(T& o) { o.F$; })
-        return std::is_same_v<std::remove_cvref_t<decltype(std::declval<T&>().F$)>,
+    if constexpr (requires(const T& o) { o.$(); })
+        return std::is_same_v<std::remove_cvref_t<decltype(std::declval<const T&>().$())>,
                               typename rtl::TMethodThunk<Handler>::Event>;
     else
         return true;
