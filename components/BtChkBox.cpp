@@ -6,11 +6,72 @@
 #include "platform/rtl/ClassBuilder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace components {
 
 namespace {
+
 const char* const kResource[3] = {"UNCHECKED", "CHECKED", "GRAYED"};
+
+// The check-box pictures: a raised 13 × 13 box three pixels in from the left, on olive.
+void PaintCheckBox(vcl::TBitmap& bmp, const char* const* inner) {
+    char rows[14][20];
+    for (int y = 0; y < 14; ++y) {
+        std::memset(rows[y], '.', 19);
+        rows[y][19] = 0;
+    }
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 13; ++x) {
+            char c = 'S';
+            if (y == 12 || x == 12)
+                c = 'K';
+            else if (y == 0 || x == 0)
+                c = 'W';
+            else if (y == 11 || x == 11)
+                c = 'G';
+            else if (y >= 2 && y <= 10 && x >= 2 && x <= 10 && inner)
+                c = inner[y - 2][x - 2] == 'B' ? 'B' : 'S';
+            rows[y][3 + x] = c;
+        }
+    const char* ptrs[14];
+    for (int y = 0; y < 14; ++y)
+        ptrs[y] = rows[y];
+    vcl::PaintLetterPicture(bmp, ptrs, 19, 14);
+}
+
+const char* const kTick[9] = {
+    ".........", //
+    ".......B.", //
+    "......BB.", //
+    ".B...BBB.", //
+    ".BB.BBB..", //
+    ".BBBBB...", //
+    "..BBB....", //
+    "...B.....", //
+    ".........", //
+};
+
+const char* const kQuestion[9] = {
+    "...BBB...", //
+    "..BB.BB..", //
+    "......BB.", //
+    ".....BB..", //
+    "....BB...", //
+    "....BB...", //
+    ".........", //
+    "....BB...", //
+    "....BB...", //
+};
+
+// The pictures the check box and the data grid's check-box cells share.
+[[maybe_unused]] const bool gPictures = [] {
+    vcl::RegisterBitmapResource("CHECKED", [](vcl::TBitmap& b) { PaintCheckBox(b, kTick); });
+    vcl::RegisterBitmapResource("UNCHECKED", [](vcl::TBitmap& b) { PaintCheckBox(b, nullptr); });
+    vcl::RegisterBitmapResource("GRAYED", [](vcl::TBitmap& b) { PaintCheckBox(b, kQuestion); });
+    return true;
+}();
+
 } // namespace
 
 RTL_BEGIN_CLASS(TBitCheckBox, TCustomControl)

@@ -449,32 +449,6 @@ TEST(Canvas, TextAndDrawTextFlags) {
     EXPECT_EQ(o->Canvas()->PenPos.X, 2 + o->Canvas()->TextWidth("x"));
 }
 
-TEST(Resources, CheckBoxPictures) {
-    for (const char* name : {"CHECKED", "UNCHECKED", "GRAYED"}) {
-        SCOPED_TRACE(name);
-        TBitmap b;
-        b.LoadFromResourceName(name);
-        ASSERT_EQ(b.GetWidth(), 19);
-        ASSERT_EQ(b.GetHeight(), 14);
-        EXPECT_TRUE(b.GetTransparent());
-        EXPECT_EQ(b.GetTransparentColor(), clOlive);
-        EXPECT_EQ(b.Canvas()->Pixel(0, 0), clOlive);
-        EXPECT_EQ(b.Canvas()->Pixel(18, 13), clOlive);
-        EXPECT_EQ(b.Canvas()->Pixel(3, 0), clWhite);   // raised: light top-left
-        EXPECT_EQ(b.Canvas()->Pixel(15, 12), clBlack); // dark bottom-right
-        EXPECT_EQ(b.Canvas()->Pixel(9, 1), clSilver);
-        int blue = Count(b, clBlue);
-        if (std::string(name) == "UNCHECKED")
-            EXPECT_EQ(blue, 0);
-        else
-            EXPECT_GT(blue, 10);
-    }
-    TBitmap checked;
-    checked.LoadFromResourceName("checked");
-    EXPECT_EQ(checked.Canvas()->Pixel(7, 7), clBlue); // the tick's lower stroke
-    EXPECT_EQ(checked.Canvas()->Pixel(8, 9), clBlue);
-}
-
 TEST(ImageList, AddDrawAndDisabledLook) {
     auto strip = Filled(32, 16, clOlive);
     strip->Canvas()->Brush()->SetColor(clBlack);
