@@ -68,17 +68,18 @@ public:
             FSchemes = Variant();
             return Variant();
         });
-        Method("InsertConTable", 1, [this](Args& a) { return Guard([&] { return Insert(ArgValue(a, 0)); }); });
-        Method("DeleteConTable", 1, [this](Args& a) { return Guard([&] { return Delete(ArgValue(a, 0)); }); });
+        Method("InsertConTable", 1,
+               [this](Args& a) { return Guard([&] { return Insert(ArgValue(a, 0)); }); });
+        Method("DeleteConTable", 1,
+               [this](Args& a) { return Guard([&] { return Delete(ArgValue(a, 0)); }); });
         Method("ChangeConName", 2, [this](Args& a) {
             return Guard([&] { return Rename(ArgValue(a, 0), ArgValue(a, 1)); });
         });
         Method("AS_GetRecords", 4, [this](Args& a) { return GetRecords(a); });
         Method("GetPower", 1, [this](Args& a) { return GetPower(ArgValue(a, 0)); });
         Method("Request", 1, [this](Args& a) { return Request(ArgValue(a, 0), false, ""); });
-        Method("Request1", 2, [this](Args& a) {
-            return Request(ArgValue(a, 0), true, Text(ArgValue(a, 1)));
-        });
+        Method("Request1", 2,
+               [this](Args& a) { return Request(ArgValue(a, 0), true, Text(ArgValue(a, 1))); });
         Method("ExecSvrDLL", 12, [this](Args& a) {
             ExecSvrDLL(a);
             return Variant();
@@ -87,8 +88,9 @@ public:
             try {
                 const Variant& at = ArgValue(a, 2);
                 FStore->FinishDirect(Text(ArgValue(a, 0)), true, Text(ArgValue(a, 1)),
-                                     at.IsNumeric() || at.BaseType() == ole::varDate ? at.AsDouble()
-                                                                                     : FStore->Now());
+                                     at.IsNumeric() || at.BaseType() == ole::varDate
+                                         ? at.AsDouble()
+                                         : FStore->Now());
             } catch (const std::exception& e) {
                 FLastError = e.what();
             }
@@ -129,8 +131,8 @@ private:
                           controls = Text(Elem(a, 4, m)), values = Text(Elem(a, 5, m));
         const bool overwrite = Truthy(Elem(a, 6, m));
         if (name.empty()) return "scheme name is empty";
-        const db::TSqlParams p = {{"N", name},      {"U", user},     {"P", prog},
-                                  {"S", controls},  {"V", values},   {"D", date}};
+        const db::TSqlParams p = {{"N", name},     {"U", user},   {"P", prog},
+                                  {"S", controls}, {"V", values}, {"D", date}};
         if (SchemeExists(name, user, prog)) {
             if (!overwrite) return "scheme '" + name + "' already exists";
             Conn().Execute("UPDATE GENES SET SCONDITION = :S, VCONDITION = :V, CREATE_DATE = :D "
@@ -147,8 +149,9 @@ private:
     std::string Delete(const Variant& a) {
         const char* m = "DeleteConTable";
         const std::string name = Text(Elem(a, 0, m));
-        if (Conn().Execute("DELETE FROM GENES WHERE NCONDITION = :N AND CREATOR = :U AND PROGRAMME = :P",
-                           {{"N", name}, {"U", Text(Elem(a, 1, m))}, {"P", Text(Elem(a, 2, m))}}) == 0)
+        if (Conn().Execute(
+                "DELETE FROM GENES WHERE NCONDITION = :N AND CREATOR = :U AND PROGRAMME = :P",
+                {{"N", name}, {"U", Text(Elem(a, 1, m))}, {"P", Text(Elem(a, 2, m))}}) == 0)
             return "scheme '" + name + "' not found";
         return "";
     }
@@ -188,10 +191,10 @@ private:
         auto field = [](const char* name, const char* type, int size) {
             return ole::VarArrayOf({Variant(name), Variant(type), Variant(size)});
         };
-        const Variant fields = ole::VarArrayOf(
-            {field("NCONDITION", "String", 60), field("CREATOR", "String", 20),
-             field("PROGRAMME", "String", 20), field("SCONDITION", "Memo", 0),
-             field("VCONDITION", "Memo", 0), field("CREATE_DATE", "String", 8)});
+        const Variant fields =
+            ole::VarArrayOf({field("NCONDITION", "String", 60), field("CREATOR", "String", 20),
+                             field("PROGRAMME", "String", 20), field("SCONDITION", "Memo", 0),
+                             field("VCONDITION", "Memo", 0), field("CREATE_DATE", "String", 8)});
         return ole::VarArrayOf({fields, ole::VarArrayOf(rows)});
     }
 
@@ -200,9 +203,9 @@ private:
     Variant GetPower(const Variant& a) {
         const char* m = "GetPower";
         const std::string user = Text(Elem(a, 1, m)), prog = Text(Elem(a, 2, m));
-        const Variant rows = Conn().SelectRows(
-            "SELECT POWER, INFO2, INFO3, LIMITED, BASES FROM RCPOWER WHERE USERID = :U AND PROGRAMME = :P",
-            "", {{"U", user}, {"P", rtl::UpperCase(prog)}});
+        const Variant rows = Conn().SelectRows("SELECT POWER, INFO2, INFO3, LIMITED, BASES FROM "
+                                               "RCPOWER WHERE USERID = :U AND PROGRAMME = :P",
+                                               "", {{"U", user}, {"P", rtl::UpperCase(prog)}});
         Variant r = ole::VarArrayCreate({0, 5});
         r[0] = user;
         if (ole::VarArrayHighBound(rows, 1) < 0) {
@@ -290,7 +293,8 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
         throw rtl::EOleError("job library " + file + " not found in the server package folders (" +
                              searched + ")");
     win::HMODULE lib = win::LoadLibrary(path);
-    if (!lib) throw rtl::EOleError("job library " + path + " does not load: " + win::LastLibraryError());
+    if (!lib)
+        throw rtl::EOleError("job library " + path + " does not load: " + win::LastLibraryError());
     std::string error;
     auto get = reinterpret_cast<GetSvrControllerFn>(win::GetProcAddress(lib, "GetSvrController"));
     if (!get) {

@@ -3,11 +3,11 @@
 
 #include "platform/db/ADODB.h"
 #include "platform/midas/Wire.h"
+#include "platform/win/IniFiles.h"
+#include "platform/win/Paths.h"
 #include "services/LibStrs.h"
 #include "services/OrvaneINI.h"
 #include "services/Schedule.h"
-#include "platform/win/IniFiles.h"
-#include "platform/win/Paths.h"
 
 #include <pugixml.hpp>
 
@@ -35,19 +35,24 @@ const char* const Schema[] = {
     "CREATE TABLE IF NOT EXISTS RCRUN (JOBNO VARCHAR(14) NOT NULL, RUNNO INTEGER NOT NULL, "
     "STATUS VARCHAR(10) NOT NULL, STARTED VARCHAR(14), ENDED VARCHAR(14), MESSAGE TEXT, "
     "PRIMARY KEY (JOBNO, RUNNO))",
-    "CREATE TABLE IF NOT EXISTS RCSEQ (DAY VARCHAR(8) NOT NULL PRIMARY KEY, LASTNO INTEGER NOT NULL)",
-    "CREATE TABLE IF NOT EXISTS GENES (NCONDITION VARCHAR(60) NOT NULL, CREATOR VARCHAR(20) NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS RCSEQ (DAY VARCHAR(8) NOT NULL PRIMARY KEY, LASTNO INTEGER NOT "
+    "NULL)",
+    "CREATE TABLE IF NOT EXISTS GENES (NCONDITION VARCHAR(60) NOT NULL, CREATOR VARCHAR(20) NOT "
+    "NULL, "
     "PROGRAMME VARCHAR(20) NOT NULL, SCONDITION TEXT, VCONDITION TEXT, CREATE_DATE VARCHAR(8), "
     "PRIMARY KEY (NCONDITION, CREATOR, PROGRAMME))",
-    "CREATE TABLE IF NOT EXISTS RCPOWER (USERID VARCHAR(20) NOT NULL, PROGRAMME VARCHAR(20) NOT NULL, "
+    "CREATE TABLE IF NOT EXISTS RCPOWER (USERID VARCHAR(20) NOT NULL, PROGRAMME VARCHAR(20) NOT "
+    "NULL, "
     "POWER VARCHAR(200), INFO2 VARCHAR(200), INFO3 VARCHAR(200), LIMITED VARCHAR(200), BASES TEXT, "
     "PRIMARY KEY (USERID, PROGRAMME))",
     "CREATE TABLE IF NOT EXISTS ADMTC (TC001 VARCHAR(14) NOT NULL, TC002 VARCHAR(20), TC003 TEXT, "
     "TC004 VARCHAR(17), TC005 VARCHAR(1), TC006 VARCHAR(255), TC007 TEXT, TC008 TEXT, "
-    "TC009 VARCHAR(1), COMPANY VARCHAR(20), CREATOR VARCHAR(20), CREATE_DATE VARCHAR(17), FLAG INTEGER)",
+    "TC009 VARCHAR(1), COMPANY VARCHAR(20), CREATOR VARCHAR(20), CREATE_DATE VARCHAR(17), FLAG "
+    "INTEGER)",
     "CREATE TABLE IF NOT EXISTS ADMTD (TD001 VARCHAR(14) NOT NULL, TD002 VARCHAR(20), TD003 TEXT, "
     "TD004 VARCHAR(17), TD005 VARCHAR(1), TD006 VARCHAR(255), TD007 TEXT, TD008 TEXT, "
-    "TD009 VARCHAR(1), COMPANY VARCHAR(20), CREATOR VARCHAR(20), CREATE_DATE VARCHAR(17), FLAG INTEGER)",
+    "TD009 VARCHAR(1), COMPANY VARCHAR(20), CREATOR VARCHAR(20), CREATE_DATE VARCHAR(17), FLAG "
+    "INTEGER)",
 };
 
 // Advisory-lock keys on PostgreSQL: the schema, the notice numbering.
@@ -156,7 +161,8 @@ bool CheckConditionData(const Variant& data, std::string& why) {
     if (!InBounds(env, 1) || !InBounds(env, 12))
         return fail("the environment (condition data [0]) does not hold items 1 to 12");
     if (!env[1].IsString() || Text(env[1]).empty())
-        return fail("environment item 1 (program id) is not a text: " + ole::VarTypeAsText(env[1].VarType()));
+        return fail("environment item 1 (program id) is not a text: " +
+                    ole::VarTypeAsText(env[1].VarType()));
     const std::string kind = env[9].IsString() ? Text(env[9]) : std::string();
     if (kind.size() != 1 || !std::isalpha(static_cast<unsigned char>(kind[0])))
         return fail("environment item 9 (program kind) is not one letter");
@@ -170,7 +176,8 @@ bool CheckConditionData(const Variant& data, std::string& why) {
     if (t11 != ole::varDate && t11 != ole::varDouble)
         return fail("environment item 11 (start time) is not a date-time: " +
                     ole::VarTypeAsText(env[11].VarType()));
-    if (!(env[11].AsDouble() > 0)) return fail("environment item 11 (start time) is " + Text(env[11]));
+    if (!(env[11].AsDouble() > 0))
+        return fail("environment item 11 (start time) is " + Text(env[11]));
     if (!env[12].IsString() && !env[12].IsEmpty() && !env[12].IsNull())
         return fail("environment item 12 (receivers) is not a text");
     const std::string receivers = rtl::Trim(Text(env[12]));
@@ -178,13 +185,15 @@ bool CheckConditionData(const Variant& data, std::string& why) {
         pugi::xml_document doc;
         const pugi::xml_parse_result r = doc.load_string(receivers.c_str());
         if (!r || !doc.document_element())
-            return fail(std::string("environment item 12 (receivers) is not XML: ") + r.description());
+            return fail(std::string("environment item 12 (receivers) is not XML: ") +
+                        r.description());
         if (std::string(doc.document_element().name()) != "Root")
             return fail(std::string("environment item 12 (receivers): the root element is <") +
                         doc.document_element().name() + ">, not <Root>");
     }
     if (!ole::VarIsArray(data[1])) return fail("condition data [1] (option texts) is not an array");
-    if (!ole::VarIsArray(data[2])) return fail("condition data [2] (option values) is not an array");
+    if (!ole::VarIsArray(data[2]))
+        return fail("condition data [2] (option values) is not an array");
     if (IsLowerKind(kind)) {
         if (ole::VarArrayHighBound(data, 1) < 4)
             return fail("a periodic job (kind '" + kind +
@@ -354,8 +363,8 @@ void TJobStore::WriteBatch(std::vector<TPending*>& batch) {
             "", {{"DAY", day}, {"N", int(batch.size())}});
         const int64_t high = last[0][0].AsInt64();
         if (high > 999999)
-            throw rtl::EOleError("job numbers of " + day + " are used up (" +
-                                 std::to_string(high) + " > 999999)");
+            throw rtl::EOleError("job numbers of " + day + " are used up (" + std::to_string(high) +
+                                 " > 999999)");
         int64_t no = high - int64_t(batch.size());
         for (TPending* p : batch) {
             const Variant& d = *p->Data;
@@ -365,25 +374,26 @@ void TJobStore::WriteBatch(std::vector<TPending*>& batch) {
             const std::string kind = Text(env[9]);
             const bool periodic = IsLowerKind(kind);
             const std::string next = mode == 2 ? Stamp(env[11].AsDouble()) : submitted;
-            c.Execute("INSERT INTO RCJOB (JOBNO, PROGRAM, KIND, COMPANY, USERID, COMPANYDB, RUNMODE, "
-                      "PRIO, DIRECT, COMPUTER, SUBMITTED, NEXTRUN, RUNCOUNT, STATUS, DATA, VALS) "
-                      "VALUES (:JOBNO, :PROGRAM, :KIND, :COMPANY, :USERID, :COMPANYDB, :RUNMODE, "
-                      ":PRIO, :DIRECT, :COMPUTER, :SUBMITTED, :NEXTRUN, 0, :STATUS, :DATA, :VALS)",
-                      {{"JOBNO", p->JobNo},
-                       {"PROGRAM", rtl::UpperCase(rtl::Trim(Text(env[1])))},
-                       {"KIND", kind},
-                       {"COMPANY", Text(env[4])},
-                       {"USERID", Text(env[5])},
-                       {"COMPANYDB", Text(env[6])},
-                       {"RUNMODE", mode},
-                       {"PRIO", mode == 1 && !periodic ? 0 : 1},
-                       {"DIRECT", p->Direct ? 1 : 0},
-                       {"COMPUTER", p->Computer},
-                       {"SUBMITTED", submitted},
-                       {"NEXTRUN", p->Direct ? Variant::Null() : Variant(next)},
-                       {"STATUS", p->Direct ? "running" : "queued"},
-                       {"DATA", EncodeData(d)},
-                       {"VALS", EncodeData(d[2])}});
+            c.Execute(
+                "INSERT INTO RCJOB (JOBNO, PROGRAM, KIND, COMPANY, USERID, COMPANYDB, RUNMODE, "
+                "PRIO, DIRECT, COMPUTER, SUBMITTED, NEXTRUN, RUNCOUNT, STATUS, DATA, VALS) "
+                "VALUES (:JOBNO, :PROGRAM, :KIND, :COMPANY, :USERID, :COMPANYDB, :RUNMODE, "
+                ":PRIO, :DIRECT, :COMPUTER, :SUBMITTED, :NEXTRUN, 0, :STATUS, :DATA, :VALS)",
+                {{"JOBNO", p->JobNo},
+                 {"PROGRAM", rtl::UpperCase(rtl::Trim(Text(env[1])))},
+                 {"KIND", kind},
+                 {"COMPANY", Text(env[4])},
+                 {"USERID", Text(env[5])},
+                 {"COMPANYDB", Text(env[6])},
+                 {"RUNMODE", mode},
+                 {"PRIO", mode == 1 && !periodic ? 0 : 1},
+                 {"DIRECT", p->Direct ? 1 : 0},
+                 {"COMPUTER", p->Computer},
+                 {"SUBMITTED", submitted},
+                 {"NEXTRUN", p->Direct ? Variant::Null() : Variant(next)},
+                 {"STATUS", p->Direct ? "running" : "queued"},
+                 {"DATA", EncodeData(d)},
+                 {"VALS", EncodeData(d[2])}});
         }
         txn.Commit();
     } catch (const std::exception& e) {
@@ -399,13 +409,13 @@ bool TJobStore::ClaimNext(db::TADOConnection& conn, TClaim& claim) {
     // One statement picks and takes the job: SQLite runs it under its write lock; PostgreSQL
     // skips rows another runner has locked, so each job goes to exactly one runner.
     const Variant rows = conn.SelectRows(
-            std::string("UPDATE RCJOB SET STATUS = 'running', OWNER = :OWNER, STARTED = :NOW "
-                        "WHERE STATUS = 'queued' AND JOBNO = (SELECT JOBNO FROM RCJOB "
-                        "WHERE STATUS = 'queued' AND DIRECT = 0 AND NEXTRUN <= :NOW "
-                        "ORDER BY PRIO, NEXTRUN, JOBNO LIMIT 1") +
-                (pg ? " FOR UPDATE SKIP LOCKED" : "") +
-                ") RETURNING JOBNO, DATA, VALS, NEXTRUN, RUNCOUNT",
-            "", {{"OWNER", FConfig.Instance}, {"NOW", Stamp(Now())}});
+        std::string("UPDATE RCJOB SET STATUS = 'running', OWNER = :OWNER, STARTED = :NOW "
+                    "WHERE STATUS = 'queued' AND JOBNO = (SELECT JOBNO FROM RCJOB "
+                    "WHERE STATUS = 'queued' AND DIRECT = 0 AND NEXTRUN <= :NOW "
+                    "ORDER BY PRIO, NEXTRUN, JOBNO LIMIT 1") +
+            (pg ? " FOR UPDATE SKIP LOCKED" : "") +
+            ") RETURNING JOBNO, DATA, VALS, NEXTRUN, RUNCOUNT",
+        "", {{"OWNER", FConfig.Instance}, {"NOW", Stamp(Now())}});
     if (ole::VarArrayHighBound(rows, 1) < 0) return false;
     const Variant& r = rows[0];
     claim.JobNo = Text(r[0]);
@@ -441,8 +451,8 @@ void TJobStore::FinishRun(db::TADOConnection& conn, const TClaim& claim, bool ok
         std::string err;
         const bool hourly = schedule::ReadCycle(claim.Data[3][2], cycle, err) &&
                             cycle.Kind == schedule::CycleKind::Hours;
-        const schedule::RunAnswer next = schedule::NextRun(
-            claim.Data[3], hourly || now < due ? due : now, claim.RunCount + 1);
+        const schedule::RunAnswer next =
+            schedule::NextRun(claim.Data[3], hourly || now < due ? due : now, claim.RunCount + 1);
         if (next.Status == schedule::RunStatus::Run) {
             Variant input = ole::VarArrayCreate({1, 3});
             input[1] = claim.Data[2];
@@ -464,24 +474,24 @@ void TJobStore::FinishRun(db::TADOConnection& conn, const TClaim& claim, bool ok
     }
     TWriteTxn txn(conn, pg);
     conn.Execute("INSERT INTO RCRUN (JOBNO, RUNNO, STATUS, STARTED, ENDED, MESSAGE) "
-                  "VALUES (:JOBNO, :RUNNO, :STATUS, :STARTED, :ENDED, :MESSAGE)",
-                  {{"JOBNO", claim.JobNo},
-                   {"RUNNO", claim.RunCount + 1},
-                   {"STATUS", ok ? "done" : "failed"},
-                   {"STARTED", Stamp(started)},
-                   {"ENDED", Stamp(ended)},
-                   {"MESSAGE", message}});
+                 "VALUES (:JOBNO, :RUNNO, :STATUS, :STARTED, :ENDED, :MESSAGE)",
+                 {{"JOBNO", claim.JobNo},
+                  {"RUNNO", claim.RunCount + 1},
+                  {"STATUS", ok ? "done" : "failed"},
+                  {"STARTED", Stamp(started)},
+                  {"ENDED", Stamp(ended)},
+                  {"MESSAGE", message}});
     conn.Execute("UPDATE RCJOB SET STATUS = :STATUS, OWNER = NULL, ENDED = :ENDED, "
-                  "MESSAGE = :MESSAGE, RUNCOUNT = :RUNCOUNT, NEXTRUN = :NEXTRUN, "
-                  "VALS = :VALS WHERE JOBNO = :JOBNO AND STATUS = 'running'",
-                  {{"STATUS", status},
-                   {"ENDED", Stamp(ended)},
-                   {"MESSAGE", text},
-                   {"RUNCOUNT", claim.RunCount + 1},
-                   {"NEXTRUN", nextRun},
-                   {"VALS", ole::VarIsArray(values) ? Variant(EncodeData(values))
-                                                    : Variant(EncodeData(claim.Values))},
-                   {"JOBNO", claim.JobNo}});
+                 "MESSAGE = :MESSAGE, RUNCOUNT = :RUNCOUNT, NEXTRUN = :NEXTRUN, "
+                 "VALS = :VALS WHERE JOBNO = :JOBNO AND STATUS = 'running'",
+                 {{"STATUS", status},
+                  {"ENDED", Stamp(ended)},
+                  {"MESSAGE", text},
+                  {"RUNCOUNT", claim.RunCount + 1},
+                  {"NEXTRUN", nextRun},
+                  {"VALS", ole::VarIsArray(values) ? Variant(EncodeData(values))
+                                                   : Variant(EncodeData(claim.Values))},
+                  {"JOBNO", claim.JobNo}});
     WriteNotices(conn, env, claim.JobNo, ok, message);
     txn.Commit();
 }
@@ -499,10 +509,10 @@ void TJobStore::WriteNotices(db::TADOConnection& conn, const Variant& env, const
         conn.Execute("SELECT pg_advisory_xact_lock(" + std::to_string(NoticeLock) + ")");
     const rtl::TDateTime now = Now();
     const std::string stamp = Stamp17(now), day = stamp.substr(0, 8);
-    const Variant highs = conn.SelectRows(
-        "SELECT MAX(TC001) FROM ADMTC WHERE TC001 LIKE :P UNION ALL "
-        "SELECT MAX(TD001) FROM ADMTD WHERE TD001 LIKE :P",
-        "", {{"P", day + "%"}});
+    const Variant highs =
+        conn.SelectRows("SELECT MAX(TC001) FROM ADMTC WHERE TC001 LIKE :P UNION ALL "
+                        "SELECT MAX(TD001) FROM ADMTD WHERE TD001 LIKE :P",
+                        "", {{"P", day + "%"}});
     int64_t no = 0;
     for (int i = 0; i <= ole::VarArrayHighBound(highs, 1); ++i) {
         const std::string h = Text(highs[i][0]);
@@ -513,20 +523,20 @@ void TJobStore::WriteNotices(db::TADOConnection& conn, const Variant& env, const
             continue;
         std::ostringstream one;
         r.print(one, "", pugi::format_raw);
-        conn.Execute("INSERT INTO ADMTC (TC001, TC002, TC003, TC004, TC005, TC006, TC007, TC008, "
-                     "TC009, COMPANY, CREATOR, CREATE_DATE, FLAG) VALUES (:TC001, :TC002, :TC003, "
-                     ":TC004, 'N', :TC006, :TC007, :TC008, '4', :COMPANY, :CREATOR, :TC004, 1)",
-                     {{"TC001", day + Pad(int(++no), 6)},
-                      {"TC002", Text(env[5])},
-                      {"TC003", "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root>" + one.str() +
-                                    "</Root>"},
-                      {"TC004", stamp},
-                      {"TC006", (ok ? "作业完成: " : "作业失败: ") + jobNo + " " +
-                                    rtl::UpperCase(Text(env[1]))},
-                      {"TC007", jobNo},
-                      {"TC008", message},
-                      {"COMPANY", Text(env[4])},
-                      {"CREATOR", Text(env[5])}});
+        conn.Execute(
+            "INSERT INTO ADMTC (TC001, TC002, TC003, TC004, TC005, TC006, TC007, TC008, "
+            "TC009, COMPANY, CREATOR, CREATE_DATE, FLAG) VALUES (:TC001, :TC002, :TC003, "
+            ":TC004, 'N', :TC006, :TC007, :TC008, '4', :COMPANY, :CREATOR, :TC004, 1)",
+            {{"TC001", day + Pad(int(++no), 6)},
+             {"TC002", Text(env[5])},
+             {"TC003", "<?xml version=\"1.0\" encoding=\"GB2312\"?><Root>" + one.str() + "</Root>"},
+             {"TC004", stamp},
+             {"TC006",
+              (ok ? "作业完成: " : "作业失败: ") + jobNo + " " + rtl::UpperCase(Text(env[1]))},
+             {"TC007", jobNo},
+             {"TC008", message},
+             {"COMPANY", Text(env[4])},
+             {"CREATOR", Text(env[5])}});
     }
 }
 
@@ -579,8 +589,9 @@ std::vector<TJobRow> TJobStore::List(bool all) {
 
 std::vector<std::pair<int, std::string>> TJobStore::RunsOf(const std::string& jobNo) {
     auto conn = Connect();
-    const Variant rows = conn->SelectRows(
-        "SELECT RUNNO, STATUS, MESSAGE FROM RCRUN WHERE JOBNO = :J ORDER BY RUNNO", "", {{"J", jobNo}});
+    const Variant rows =
+        conn->SelectRows("SELECT RUNNO, STATUS, MESSAGE FROM RCRUN WHERE JOBNO = :J ORDER BY RUNNO",
+                         "", {{"J", jobNo}});
     std::vector<std::pair<int, std::string>> out;
     for (int i = 0; i <= ole::VarArrayHighBound(rows, 1); ++i)
         out.emplace_back(rows[i][0].AsInteger(), Text(rows[i][1]));
