@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <unistd.h>
 
 namespace reportcounter {
 
@@ -230,12 +231,17 @@ TCounterConfig ConfigFromInstallation() {
         win::TIniFile f(ini.IniFileName);
         const std::string conn = f.ReadString("ReportCounter", "ConnectionString", "");
         if (!conn.empty()) c.ConnectionString = conn;
-        c.Instance = f.ReadString("ReportCounter", "Instance", c.Instance);
+
         c.Workers = std::max(1, f.ReadInteger("ReportCounter", "Workers", c.Workers));
         c.PollMs = std::max(10, f.ReadInteger("ReportCounter", "PollMs", c.PollMs));
         c.Address = f.ReadString("ReportCounter", "Address", c.Address);
         c.Port = f.ReadInteger("ReportCounter", "Port", c.Port);
         c.Secret = f.ReadString("ReportCounter", "Secret", "");
+        // Claims are recovered by instance name: daemons sharing a queue need names of their own.
+        char host[256] = "";
+        ::gethostname(host, sizeof host - 1);
+        c.Instance = f.ReadString("ReportCounter", "Instance",
+                                  std::string(host) + ":" + std::to_string(c.Port));
     }
     return c;
 }
@@ -376,9 +382,11 @@ void TJobStore::WriteBatch(std::vector<TPending*>& batch) {
             const std::string next = mode == 2 ? Stamp(env[11].AsDouble()) : submitted;
             c.Execute(
                 "INSERT INTO RCJOB (JOBNO, PROGRAM, KIND, COMPANY, USERID, COMPANYDB, RUNMODE, "
-                "PRIO, DIRECT, COMPUTER, SUBMITTED, NEXTRUN, RUNCOUNT, STATUS, DATA, VALS) "
+                "PRIO, DIRECT, COMPUTER, SUBMITTED, NEXTRUN, RUNCOUNT, STATUS, STARTED, DATA, "
+                "VALS) "
                 "VALUES (:JOBNO, :PROGRAM, :KIND, :COMPANY, :USERID, :COMPANYDB, :RUNMODE, "
-                ":PRIO, :DIRECT, :COMPUTER, :SUBMITTED, :NEXTRUN, 0, :STATUS, :DATA, :VALS)",
+                ":PRIO, :DIRECT, :COMPUTER, :SUBMITTED, :NEXTRUN, 0, :STATUS, :STARTED, :DATA, "
+                ":VALS)",
                 {{"JOBNO", p->JobNo},
                  {"PROGRAM", rtl::UpperCase(rtl::Trim(Text(env[1])))},
                  {"KIND", kind},
@@ -392,6 +400,7 @@ void TJobStore::WriteBatch(std::vector<TPending*>& batch) {
                  {"SUBMITTED", submitted},
                  {"NEXTRUN", p->Direct ? Variant::Null() : Variant(next)},
                  {"STATUS", p->Direct ? "running" : "queued"},
+                 {"STARTED", p->Direct ? Variant(submitted) : Variant::Null()},
                  {"DATA", EncodeData(d)},
                  {"VALS", EncodeData(d[2])}});
         }

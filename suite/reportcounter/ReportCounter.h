@@ -33,10 +33,12 @@ struct TCounterConfig {
     std::string ConnectionString;         // the system database
     std::vector<std::string> PackageDirs; // server package folders, each ending in "/"
     std::string LogDir;                   // job and daemon logs ("" for none)
-    std::string Instance = "local";       // names this runner's claims (crash recovery)
-    TClock Clock;                         // null: rtl::Now
-    int Workers = 2;                      // jobs run at once by a runner
-    int PollMs = 500;                     // how often a runner looks for due jobs
+    // Names this runner's claims, so that a restart takes back its own interrupted runs; the
+    // profile's default is host:port.
+    std::string Instance = "local";
+    TClock Clock;     // null: rtl::Now
+    int Workers = 2;  // jobs run at once by a runner
+    int PollMs = 500; // how often a runner looks for due jobs
     // reportcounterd: where it listens ([ReportCounter] Address, Port (default the server
     // profile's ServerPort), Secret).
     std::string Address = "127.0.0.1";
