@@ -41,12 +41,15 @@ Variant Data() {
 }
 
 // One store per engine for the process; its tables emptied once.
-std::shared_ptr<TJobStore> Store(bool pg, std::string& why) {
+// 0 SQLite, 1 SQLite without waiting for the disk, 2 PostgreSQL.
+std::shared_ptr<TJobStore> Store(int kind, std::string& why) {
     static std::mutex m;
-    static std::shared_ptr<TJobStore> stores[2];
+    static std::shared_ptr<TJobStore> stores[3];
     std::lock_guard lock(m);
-    if (stores[pg]) return stores[pg];
+    if (stores[kind]) return stores[kind];
+    const bool pg = kind == 2;
     TCounterConfig c;
+    c.SyncCommits = kind != 1;
     if (pg) {
         sqltest::PgCluster* cluster = sqltest::PgCluster::Get();
         if (!cluster) {
@@ -55,9 +58,10 @@ std::shared_ptr<TJobStore> Store(bool pg, std::string& why) {
         }
         c.ConnectionString = cluster->ConnectionString();
     } else {
-        const std::string file = (std::filesystem::temp_directory_path() /
-                                  ("rcbench_" + std::to_string(::getpid()) + ".db"))
-                                     .string();
+        const std::string file =
+            (std::filesystem::temp_directory_path() /
+             ("rcbench_" + std::to_string(::getpid()) + "_" + std::to_string(kind) + ".db"))
+                .string();
         std::filesystem::remove(file);
         db::TADOConnection create(nullptr);
         create.SetConnectionString("Provider=SQLite;Data Source='" + file + "';Create=True");
@@ -68,13 +72,13 @@ std::shared_ptr<TJobStore> Store(bool pg, std::string& why) {
     auto conn = s->Connect();
     conn->Execute("DELETE FROM RCJOB");
     conn->Execute("DELETE FROM RCSEQ");
-    stores[pg] = s;
+    stores[kind] = s;
     return s;
 }
 
-void BM_Request(benchmark::State& state, bool pg) {
+void BM_Request(benchmark::State& state, int kind) {
     std::string why;
-    auto store = Store(pg, why);
+    auto store = Store(kind, why);
     if (!store) {
         state.SkipWithError(why.c_str());
         return;
@@ -93,5 +97,20 @@ void BM_Request(benchmark::State& state, bool pg) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Request, SQLite, false)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
-BENCHMARK_CAPTURE(BM_Request, PostgreSQL, true)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Request, SQLite, 0)
+    ->Threads(1)
+    ->Threads(4)
+    ->Threads(16)
+    ->Threads(64)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Request, SQLite_nosync, 1)
+    ->Threads(1)
+    ->Threads(16)
+    ->Threads(64)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Request, PostgreSQL, 2)
+    ->Threads(1)
+    ->Threads(4)
+    ->Threads(16)
+    ->Threads(64)
+    ->UseRealTime();

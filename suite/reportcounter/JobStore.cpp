@@ -234,6 +234,7 @@ TCounterConfig ConfigFromInstallation() {
 
         c.Workers = std::max(1, f.ReadInteger("ReportCounter", "Workers", c.Workers));
         c.PollMs = std::max(10, f.ReadInteger("ReportCounter", "PollMs", c.PollMs));
+        c.SyncCommits = f.ReadBool("ReportCounter", "SyncCommits", true);
         c.Address = f.ReadString("ReportCounter", "Address", c.Address);
         c.Port = f.ReadInteger("ReportCounter", "Port", c.Port);
         c.Secret = f.ReadString("ReportCounter", "Secret", "");
@@ -298,6 +299,7 @@ std::unique_ptr<db::TADOConnection> TJobStore::Connect() {
     conn->SetLoginPrompt(false);
     conn->SetConnectionString(FConfig.ConnectionString);
     conn->Open();
+    if (!FConfig.SyncCommits && !IsPostgres()) conn->Execute("PRAGMA synchronous = NORMAL");
     std::lock_guard lock(FConnMutex);
     if (!FSchemaReady) {
         const bool pg = IsPostgres();
@@ -372,37 +374,53 @@ void TJobStore::WriteBatch(std::vector<TPending*>& batch) {
             throw rtl::EOleError("job numbers of " + day + " are used up (" + std::to_string(high) +
                                  " > 999999)");
         int64_t no = high - int64_t(batch.size());
-        for (TPending* p : batch) {
-            const Variant& d = *p->Data;
-            const Variant& env = d[0];
-            p->JobNo = day + Pad(int(++no), 6);
-            const int mode = int(env[10].AsDouble());
-            const std::string kind = Text(env[9]);
-            const bool periodic = IsLowerKind(kind);
-            const std::string next = mode == 2 ? Stamp(env[11].AsDouble()) : submitted;
-            c.Execute(
-                "INSERT INTO RCJOB (JOBNO, PROGRAM, KIND, COMPANY, USERID, COMPANYDB, RUNMODE, "
-                "PRIO, DIRECT, COMPUTER, SUBMITTED, NEXTRUN, RUNCOUNT, STATUS, STARTED, DATA, "
-                "VALS) "
-                "VALUES (:JOBNO, :PROGRAM, :KIND, :COMPANY, :USERID, :COMPANYDB, :RUNMODE, "
-                ":PRIO, :DIRECT, :COMPUTER, :SUBMITTED, :NEXTRUN, 0, :STATUS, :STARTED, :DATA, "
-                ":VALS)",
-                {{"JOBNO", p->JobNo},
-                 {"PROGRAM", rtl::UpperCase(rtl::Trim(Text(env[1])))},
-                 {"KIND", kind},
-                 {"COMPANY", Text(env[4])},
-                 {"USERID", Text(env[5])},
-                 {"COMPANYDB", Text(env[6])},
-                 {"RUNMODE", mode},
-                 {"PRIO", mode == 1 && !periodic ? 0 : 1},
-                 {"DIRECT", p->Direct ? 1 : 0},
-                 {"COMPUTER", p->Computer},
-                 {"SUBMITTED", submitted},
-                 {"NEXTRUN", p->Direct ? Variant::Null() : Variant(next)},
-                 {"STATUS", p->Direct ? "running" : "queued"},
-                 {"STARTED", p->Direct ? Variant(submitted) : Variant::Null()},
-                 {"DATA", EncodeData(d)},
-                 {"VALS", EncodeData(d[2])}});
+        // PostgreSQL takes many rows to a statement, saving round trips; SQLite, in process,
+        // is quicker with one small statement per row than with preparing a long one.
+        static const char* const columns[] = {
+            "JOBNO",  "PROGRAM",  "KIND",      "COMPANY", "USERID", "COMPANYDB", "RUNMODE", "PRIO",
+            "DIRECT", "COMPUTER", "SUBMITTED", "NEXTRUN", "STATUS", "STARTED",   "DATA",    "VALS"};
+        const size_t rowsPerStatement = pg ? 32 : 1;
+        for (size_t from = 0; from < batch.size(); from += rowsPerStatement) {
+            const size_t to = std::min(batch.size(), from + rowsPerStatement);
+            std::string sql = "INSERT INTO RCJOB (RUNCOUNT";
+            for (const char* col : columns)
+                sql += std::string(", ") + col;
+            sql += ") VALUES ";
+            db::TSqlParams params;
+            params.reserve((to - from) * std::size(columns));
+            for (size_t k = from; k < to; ++k) {
+                TPending* p = batch[k];
+                const Variant& d = *p->Data;
+                const Variant& env = d[0];
+                p->JobNo = day + Pad(int(++no), 6);
+                const int mode = int(env[10].AsDouble());
+                const std::string kind = Text(env[9]);
+                const std::string next = mode == 2 ? Stamp(env[11].AsDouble()) : submitted;
+                const Variant values[] = {p->JobNo,
+                                          rtl::UpperCase(rtl::Trim(Text(env[1]))),
+                                          kind,
+                                          Text(env[4]),
+                                          Text(env[5]),
+                                          Text(env[6]),
+                                          mode,
+                                          mode == 1 && !IsLowerKind(kind) ? 0 : 1,
+                                          p->Direct ? 1 : 0,
+                                          p->Computer,
+                                          submitted,
+                                          p->Direct ? Variant::Null() : Variant(next),
+                                          p->Direct ? "running" : "queued",
+                                          p->Direct ? Variant(submitted) : Variant::Null(),
+                                          EncodeData(d),
+                                          EncodeData(d[2])};
+                sql += k == from ? "(0" : ", (0";
+                for (size_t col = 0; col < std::size(columns); ++col) {
+                    std::string name = std::string(columns[col]) + "_" + std::to_string(k - from);
+                    sql += ", :" + name;
+                    params.emplace_back(std::move(name), values[col]);
+                }
+                sql += ")";
+            }
+            c.Execute(sql, params);
         }
         txn.Commit();
     } catch (const std::exception& e) {

@@ -39,6 +39,10 @@ struct TCounterConfig {
     TClock Clock;     // null: rtl::Now
     int Workers = 2;  // jobs run at once by a runner
     int PollMs = 500; // how often a runner looks for due jobs
+    // SQLite: false lets a commit return before the disk has it ([ReportCounter]
+    // SyncCommits=0): an ended or killed process loses nothing, a power failure may lose the
+    // last commits. PostgreSQL follows its own synchronous_commit.
+    bool SyncCommits = true;
     // reportcounterd: where it listens ([ReportCounter] Address, Port (default the server
     // profile's ServerPort), Secret).
     std::string Address = "127.0.0.1";
@@ -48,7 +52,7 @@ struct TCounterConfig {
 
 // Reads the installation: the system database from OrvaneS.ini ([DBE Setting]; a
 // [ReportCounter] ConnectionString overrides it), the package and log folders, and
-// [ReportCounter] Instance/Workers/PollMs/Address/Port/Secret.
+// [ReportCounter] Instance/Workers/PollMs/SyncCommits/Address/Port/Secret.
 TCounterConfig ConfigFromInstallation();
 
 // "YYYYMMDDHHNNSS" of a moment, as the queue stores times.

@@ -1,8 +1,9 @@
 // reportcounterd: hosts the report counter over the wire and runs the job queue.
-//   reportcounterd run [--port N]   serve in the foreground until SIGINT/SIGTERM
+//   reportcounterd run              serve in the foreground until SIGINT/SIGTERM
 //   reportcounterd status           queue counts and whether the server answers
 //   reportcounterd list [--all]     queued and running jobs (--all: every job)
 //   reportcounterd cancel <job>     cancels a queued job
+// --port N (after the command) overrides the profile's port for any command.
 // The installation comes from the registry file ($ORVANE_REGISTRY) and OrvaneS.ini.
 #include "platform/db/ADODB.h"
 #include "platform/midas/Server.h"
@@ -16,6 +17,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace reportcounter;
 
@@ -28,8 +30,8 @@ void OnSignal(int) {
 }
 
 int Usage(const char* self) {
-    std::fprintf(stderr, "usage: %s run [--port N] | status | list [--all] | cancel <job number>\n",
-                 self);
+    std::fprintf(stderr,
+                 "usage: %s run | status | list [--all] | cancel <job number>  [--port N]\n", self);
     return 2;
 }
 
@@ -80,15 +82,14 @@ int main(int argc, char** argv) {
     const std::string cmd = argv[1];
     try {
         TCounterConfig config = ConfigFromInstallation();
-        if (cmd == "run") {
-            for (int i = 2; i < argc; ++i) {
-                if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
-                    config.Port = std::atoi(argv[++i]);
-                else
-                    return Usage(argv[0]);
-            }
-            return Run(config);
+        std::vector<const char*> args;
+        for (int i = 2; i < argc; ++i) {
+            if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
+                config.Port = std::atoi(argv[++i]);
+            else
+                args.push_back(argv[i]);
         }
+        if (cmd == "run") return args.empty() ? Run(config) : Usage(argv[0]);
         TJobStore store(config);
         if (cmd == "status") {
             std::map<std::string, int> counts;
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (cmd == "list") {
-            const bool all = argc > 2 && !std::strcmp(argv[2], "--all");
+            const bool all = args.size() == 1 && !std::strcmp(args[0], "--all");
             for (const TJobRow& j : store.List(all))
                 std::printf("%s %-8s %-10s %s mode %d runs %d next %s %s\n", j.JobNo.c_str(),
                             j.Program.c_str(), j.Status.c_str(), j.Kind.c_str(), j.RunMode,
@@ -109,12 +110,12 @@ int main(int argc, char** argv) {
                             j.Message.c_str());
             return 0;
         }
-        if (cmd == "cancel" && argc == 3) {
-            if (store.Cancel(argv[2])) {
-                std::printf("job %s cancelled\n", argv[2]);
+        if (cmd == "cancel" && args.size() == 1) {
+            if (store.Cancel(args[0])) {
+                std::printf("job %s cancelled\n", args[0]);
                 return 0;
             }
-            std::fprintf(stderr, "job %s is not queued or running\n", argv[2]);
+            std::fprintf(stderr, "job %s is not queued or running\n", args[0]);
             return 1;
         }
         return Usage(argv[0]);
