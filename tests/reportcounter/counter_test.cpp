@@ -219,6 +219,9 @@ TEST(ReportCounter, RunModesStatusesAndNotices) {
     const std::string q = Request(app, queued), t = Request(app, timed), r = Request(app, realTime);
     EXPECT_EQ(q, "20261216000001");
     EXPECT_EQ(Jobs(*store)[q].Status, "queued");
+    const std::string cancelled = Request(app, queued);
+    EXPECT_TRUE(store->Cancel(cancelled));
+    EXPECT_FALSE(store->Cancel(cancelled));
 
     EXPECT_EQ(runner.RunDue(), 2);
     auto starts = inst.JobLog();
@@ -232,6 +235,8 @@ TEST(ReportCounter, RunModesStatusesAndNotices) {
     EXPECT_EQ(jobs[q].Status, "done");
     EXPECT_EQ(jobs[r].Status, "done");
     EXPECT_EQ(jobs[t].Status, "queued");
+    EXPECT_EQ(jobs[cancelled].Status, "cancelled");
+    EXPECT_TRUE(Lines(inst, "start", cancelled).empty());
 
     clock.Advance(2 * Hour);
     EXPECT_EQ(runner.RunDue(), 1);
