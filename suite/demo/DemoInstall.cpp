@@ -201,7 +201,10 @@ std::string DemoRegistryText(const std::string& root, const TDemoOptions& o) {
            "\"\n"
            "\n"
            "[HKEY_LOCAL_MACHINE\\Software\\PLOV\\Halvord]\n"
-           "\"GoAhead\"=\"0\"\n";
+           "\"GoAhead\"=\"0\"\n"
+           "\n"
+           "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\n"
+           "@=\"ReportCounterS.so\"\n";
 }
 
 TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions& o) {

@@ -1,0 +1,423 @@
+// The report counter's automation object and the runner of queued jobs.
+#include "suite/reportcounter/ReportCounter.h"
+
+#include "platform/db/ADODB.h"
+#include "platform/win/DynLib.h"
+#include "platform/win/Paths.h"
+#include "suite/reportcounter/SvrController.h"
+
+#include <chrono>
+
+namespace reportcounter {
+
+using ole::ArgValue;
+using ole::SetOutArg;
+using ole::Variant;
+
+namespace {
+
+std::string Text(const Variant& v) {
+    const Variant& d = v.IsByRef() ? v.Deref() : v;
+    if (d.IsEmpty() || d.IsNull()) return {};
+    return ole::VarToStr(d);
+}
+
+// Element i of a 0-based argument array; EOleError naming the member when it is missing.
+const Variant& Elem(const Variant& arr, int i, const char* member) {
+    const Variant& a = arr.IsByRef() ? arr.Deref() : arr;
+    if (!ole::VarIsArray(a) || ole::VarArrayLowBound(a, 1) > i || ole::VarArrayHighBound(a, 1) < i)
+        throw rtl::EOleError(std::string(member) + ": argument array has no element " +
+                             std::to_string(i));
+    return a[i];
+}
+
+bool Truthy(const Variant& v) {
+    if (v.IsEmpty() || v.IsNull()) return false;
+    if (v.BaseType() == ole::varBoolean) return v.AsBoolean();
+    if (v.IsNumeric()) return v.AsDouble() != 0;
+    const std::string s = rtl::UpperCase(rtl::Trim(Text(v)));
+    return s == "Y" || s == "1" || s == "TRUE" || s == "YES" || s == "T";
+}
+
+std::string SubJob(const std::string& jobNo, int run) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d", run % 10000);
+    return jobNo.substr(0, 8) + buf;
+}
+
+// The run parameters of the job library: 7 elements for batch jobs ("B"), 12 for the others.
+Variant RunParams(const std::string& jobNo, const std::string& company, const std::string& user,
+                  const Variant& values, const std::string& companyDb, const std::string& subJob,
+                  int productId, const std::string& kind) {
+    if (rtl::SameText(kind, "B"))
+        return ole::VarArrayOf({Variant(jobNo), Variant(company), Variant(user), values,
+                                Variant(companyDb), Variant(subJob), Variant(productId)});
+    return ole::VarArrayOf({Variant(jobNo), Variant(""), Variant(company), Variant(user),
+                            Variant(companyDb), values, Variant(1), Variant(rtl::UpperCase(kind)),
+                            Variant(subJob), Variant(productId), Variant(0), Variant("936")});
+}
+
+const char* const SchemeFields = "NCONDITION,CREATOR,PROGRAMME,SCONDITION,VCONDITION,CREATE_DATE";
+
+class TReportCounter : public ole::TAutoObject {
+public:
+    explicit TReportCounter(std::shared_ptr<TJobStore> store) : FStore(std::move(store)) {
+        Method("LoadTable", 1, [this](Args& a) {
+            FUser = Text(Elem(ArgValue(a, 0), 0, "LoadTable"));
+            FProgram = Text(Elem(ArgValue(a, 0), 1, "LoadTable"));
+            FSchemes = Variant();
+            return Variant();
+        });
+        Method("InsertConTable", 1,
+               [this](Args& a) { return Guard([&] { return Insert(ArgValue(a, 0)); }); });
+        Method("DeleteConTable", 1,
+               [this](Args& a) { return Guard([&] { return Delete(ArgValue(a, 0)); }); });
+        Method("ChangeConName", 2, [this](Args& a) {
+            return Guard([&] { return Rename(ArgValue(a, 0), ArgValue(a, 1)); });
+        });
+        Method("AS_GetRecords", 4, [this](Args& a) { return GetRecords(a); });
+        Method("GetPower", 1, [this](Args& a) { return GetPower(ArgValue(a, 0)); });
+        Method("Request", 1, [this](Args& a) { return Request(ArgValue(a, 0), false, ""); });
+        Method("Request1", 2,
+               [this](Args& a) { return Request(ArgValue(a, 0), true, Text(ArgValue(a, 1))); });
+        Method("ExecSvrDLL", 12, [this](Args& a) {
+            ExecSvrDLL(a);
+            return Variant();
+        });
+        Method("UpdateStatus1", 3, [this](Args& a) {
+            try {
+                const Variant& at = ArgValue(a, 2);
+                FStore->FinishDirect(Text(ArgValue(a, 0)), true, Text(ArgValue(a, 1)),
+                                     at.IsNumeric() || at.BaseType() == ole::varDate
+                                         ? at.AsDouble()
+                                         : FStore->Now());
+            } catch (const std::exception& e) {
+                FLastError = e.what();
+            }
+            return Variant();
+        });
+        Method("ErrorDescript", 0, [this](Args&) { return Variant(FLastError); });
+        Method("SQLType", 0, [this](Args&) { return Variant(FStore->IsPostgres() ? 2 : 1); });
+    }
+
+private:
+    db::TADOConnection& Conn() {
+        if (!FConn) FConn = FStore->Connect();
+        return *FConn;
+    }
+
+    // Scheme members answer their failure as text; the connection is opened afresh next time.
+    template <class F> Variant Guard(F f) {
+        try {
+            return Variant(f());
+        } catch (const std::exception& e) {
+            FConn.reset();
+            FLastError = e.what();
+            return Variant(FLastError);
+        }
+    }
+
+    bool SchemeExists(const std::string& name, const std::string& user, const std::string& prog) {
+        const Variant r = Conn().SelectRows(
+            "SELECT COUNT(*) FROM GENES WHERE NCONDITION = :N AND CREATOR = :U AND PROGRAMME = :P",
+            "", {{"N", name}, {"U", user}, {"P", prog}});
+        return r[0][0].AsInteger() > 0;
+    }
+
+    std::string Insert(const Variant& a) {
+        const char* m = "InsertConTable";
+        const std::string name = rtl::Trim(Text(Elem(a, 0, m))), user = Text(Elem(a, 1, m)),
+                          date = Text(Elem(a, 2, m)), prog = Text(Elem(a, 3, m)),
+                          controls = Text(Elem(a, 4, m)), values = Text(Elem(a, 5, m));
+        const bool overwrite = Truthy(Elem(a, 6, m));
+        if (name.empty()) return "scheme name is empty";
+        const db::TSqlParams p = {{"N", name},     {"U", user},   {"P", prog},
+                                  {"S", controls}, {"V", values}, {"D", date}};
+        if (SchemeExists(name, user, prog)) {
+            if (!overwrite) return "scheme '" + name + "' already exists";
+            Conn().Execute("UPDATE GENES SET SCONDITION = :S, VCONDITION = :V, CREATE_DATE = :D "
+                           "WHERE NCONDITION = :N AND CREATOR = :U AND PROGRAMME = :P",
+                           p);
+            return "";
+        }
+        Conn().Execute("INSERT INTO GENES (NCONDITION, CREATOR, PROGRAMME, SCONDITION, VCONDITION, "
+                       "CREATE_DATE) VALUES (:N, :U, :P, :S, :V, :D)",
+                       p);
+        return "";
+    }
+
+    std::string Delete(const Variant& a) {
+        const char* m = "DeleteConTable";
+        const std::string name = Text(Elem(a, 0, m));
+        if (Conn().Execute(
+                "DELETE FROM GENES WHERE NCONDITION = :N AND CREATOR = :U AND PROGRAMME = :P",
+                {{"N", name}, {"U", Text(Elem(a, 1, m))}, {"P", Text(Elem(a, 2, m))}}) == 0)
+            return "scheme '" + name + "' not found";
+        return "";
+    }
+
+    std::string Rename(const Variant& from, const Variant& to) {
+        const char* m = "ChangeConName";
+        const std::string oldName = Text(Elem(from, 0, m)), user = Text(Elem(from, 1, m)),
+                          prog = Text(Elem(from, 2, m)), newName = rtl::Trim(Text(Elem(to, 0, m)));
+        if (newName.empty()) return "scheme name is empty";
+        if (newName == oldName) return "";
+        if (SchemeExists(newName, user, prog)) return "scheme '" + newName + "' already exists";
+        if (Conn().Execute("UPDATE GENES SET NCONDITION = :NEW WHERE NCONDITION = :OLD AND "
+                           "CREATOR = :U AND PROGRAMME = :P",
+                           {{"NEW", newName}, {"OLD", oldName}, {"U", user}, {"P", prog}}) == 0)
+            return "scheme '" + oldName + "' not found";
+        return "";
+    }
+
+    // The provider "pvdConSave": the schemes of the user and program LoadTable named.
+    Variant GetRecords(Args& a) {
+        const std::string provider = Text(ArgValue(a, 0));
+        if (!rtl::SameText(provider, "pvdConSave"))
+            throw rtl::EOleError("Provider '" + provider + "' not found");
+        const int count = ArgValue(a, 1).AsInteger();
+        if (ArgValue(a, 3).AsBoolean() || !ole::VarIsArray(FSchemes)) {
+            FSchemes = Conn().SelectRows(std::string("SELECT ") + SchemeFields +
+                                             " FROM GENES WHERE CREATOR = :U AND PROGRAMME = :P "
+                                             "ORDER BY NCONDITION",
+                                         SchemeFields, {{"U", FUser}, {"P", FProgram}});
+            FNext = 0;
+        }
+        std::vector<Variant> rows;
+        const int high = ole::VarArrayHighBound(FSchemes, 1);
+        while (count != 0 && FNext <= high && (count < 0 || int(rows.size()) < count))
+            rows.push_back(FSchemes[FNext++]);
+        SetOutArg(a, 2, Variant(int(rows.size())));
+        auto field = [](const char* name, const char* type, int size) {
+            return ole::VarArrayOf({Variant(name), Variant(type), Variant(size)});
+        };
+        const Variant fields =
+            ole::VarArrayOf({field("NCONDITION", "String", 60), field("CREATOR", "String", 20),
+                             field("PROGRAMME", "String", 20), field("SCONDITION", "Memo", 0),
+                             field("VCONDITION", "Memo", 0), field("CREATE_DATE", "String", 8)});
+        return ole::VarArrayOf({fields, ole::VarArrayOf(rows)});
+    }
+
+    // [0] user id, [1] "text,flag1,flag2,part4,part5,part6", [2], [3] texts, [4] the base limit
+    // text, [5] [n, base 1, ..., base n]. A user without a row has every right.
+    Variant GetPower(const Variant& a) {
+        const char* m = "GetPower";
+        const std::string user = Text(Elem(a, 1, m)), prog = Text(Elem(a, 2, m));
+        const Variant rows = Conn().SelectRows("SELECT POWER, INFO2, INFO3, LIMITED, BASES FROM "
+                                               "RCPOWER WHERE USERID = :U AND PROGRAMME = :P",
+                                               "", {{"U", user}, {"P", rtl::UpperCase(prog)}});
+        Variant r = ole::VarArrayCreate({0, 5});
+        r[0] = user;
+        if (ole::VarArrayHighBound(rows, 1) < 0) {
+            r[1] = "Y,Y,Y,YYYYYYYYYY,,";
+            r[2] = "";
+            r[3] = "";
+            r[4] = "";
+            r[5] = ole::VarArrayOf({Variant(0)});
+            return r;
+        }
+        const Variant& row = rows[0];
+        for (int i = 0; i < 4; ++i)
+            r[i + 1] = Text(row[i]);
+        std::vector<Variant> bases{Variant(0)};
+        for (const std::string& b : rtl::SplitString(Text(row[4]), ","))
+            if (!rtl::Trim(b).empty()) bases.push_back(Variant(rtl::Trim(b)));
+        bases[0] = int(bases.size()) - 1;
+        r[5] = ole::VarArrayOf(bases);
+        return r;
+    }
+
+    Variant Request(const Variant& data, bool direct, const std::string& computer) {
+        try {
+            std::string why;
+            if (!CheckConditionData(data, why)) {
+                FLastError = why;
+                return Variant("ERROR");
+            }
+            return Variant(FStore->Submit(data, direct, computer));
+        } catch (const std::exception& e) {
+            FLastError = e.what();
+            return Variant("ERROR");
+        }
+    }
+
+    // ExecSvrDLL(job number, program id, "", company id, user id, server class, program kind,
+    // company database, option values, 1, sub-job number, product id): runs the job library
+    // now and raises when the run fails.
+    void ExecSvrDLL(Args& a) {
+        const std::string jobNo = Text(ArgValue(a, 0)), prog = rtl::Trim(Text(ArgValue(a, 1)));
+        try {
+            RunJobLibrary(FStore->Config().PackageDirs, prog,
+                          RunParams(jobNo, Text(ArgValue(a, 3)), Text(ArgValue(a, 4)),
+                                    ArgValue(a, 8), Text(ArgValue(a, 7)), Text(ArgValue(a, 10)),
+                                    ArgValue(a, 11).IsNumeric() ? ArgValue(a, 11).AsInteger() : 3,
+                                    Text(ArgValue(a, 6))));
+        } catch (const std::exception& e) {
+            FLastError = e.what();
+            try {
+                FStore->FinishDirect(jobNo, false, FLastError, FStore->Now());
+            } catch (...) {
+            }
+            LogLine(FStore->Config(), "job " + jobNo + " failed: " + FLastError);
+            throw rtl::EOleError(FLastError);
+        }
+        LogLine(FStore->Config(), "job " + jobNo + " (" + prog + ") ran directly");
+    }
+
+    std::shared_ptr<TJobStore> FStore;
+    std::unique_ptr<db::TADOConnection> FConn;
+    std::string FLastError, FUser, FProgram;
+    Variant FSchemes;
+    int FNext = 0;
+};
+
+} // namespace
+
+ole::IDispatch* NewReportCounter(std::shared_ptr<TJobStore> store) {
+    return new TReportCounter(std::move(store));
+}
+
+void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
+                   const Variant& params) {
+    const std::string file = program + "S.so";
+    std::string path, searched;
+    for (const std::string& dir : packageDirs) {
+        const std::string candidate = win::IncludeTrailingPathDelimiter(dir) + file;
+        searched += (searched.empty() ? "" : ", ") + dir;
+        if (win::FileExists(candidate)) {
+            path = candidate;
+            break;
+        }
+    }
+    if (path.empty())
+        throw rtl::EOleError("job library " + file + " not found in the server package folders (" +
+                             searched + ")");
+    win::HMODULE lib = win::LoadLibrary(path);
+    if (!lib)
+        throw rtl::EOleError("job library " + path + " does not load: " + win::LastLibraryError());
+    std::string error;
+    auto get = reinterpret_cast<GetSvrControllerFn>(win::GetProcAddress(lib, "GetSvrController"));
+    if (!get) {
+        error = "job library " + path + " has no export GetSvrController";
+    } else if (ISvrController* ctrl = get(); !ctrl) {
+        error = "GetSvrController of " + path + " answered no object";
+    } else {
+        // The message is copied out before the library that threw may be unloaded.
+        try {
+            ctrl->Execute(params);
+        } catch (const std::exception& e) {
+            error = e.what();
+            if (error.empty()) error = "the job failed without a message";
+        } catch (...) {
+            error = "the job raised an unknown exception";
+        }
+        ctrl->Release();
+    }
+    win::FreeLibrary(lib);
+    if (!error.empty()) throw rtl::EOleError(error);
+}
+
+// --- the runner -----------------------------------------------------------------------------
+
+TJobRunner::TJobRunner(std::shared_ptr<TJobStore> store) : FStore(std::move(store)) {}
+
+TJobRunner::~TJobRunner() {
+    Stop();
+}
+
+void TJobRunner::Start() {
+    FStore->Requeue(FStore->Config().Instance);
+    FStore->AddRunner(this);
+    FStop = false;
+    for (int i = 0; i < std::max(1, FStore->Config().Workers); ++i)
+        FThreads.emplace_back([this] { Work(); });
+}
+
+void TJobRunner::Stop() {
+    {
+        std::lock_guard lock(FMutex);
+        FStop = true;
+    }
+    FWake.notify_all();
+    for (std::thread& t : FThreads)
+        t.join();
+    FThreads.clear();
+    FStore->RemoveRunner(this);
+}
+
+void TJobRunner::Wake() {
+    {
+        std::lock_guard lock(FMutex);
+        ++FSignals;
+    }
+    FWake.notify_all();
+}
+
+int TJobRunner::RunDue() {
+    int n = 0;
+    while (RunOne())
+        ++n;
+    return n;
+}
+
+bool TJobRunner::RunOne() {
+    std::unique_ptr<db::TADOConnection>* slot;
+    {
+        std::lock_guard lock(FMutex);
+        slot = &FConns[std::this_thread::get_id()];
+    }
+    std::unique_ptr<db::TADOConnection>& conn = *slot;
+    if (!conn) conn = FStore->Connect();
+    TJobStore::TClaim claim;
+    try {
+        if (!FStore->ClaimNext(*conn, claim)) return false;
+    } catch (...) {
+        conn.reset();
+        throw;
+    }
+    const Variant& env = claim.Data[0];
+    const std::string program = rtl::UpperCase(rtl::Trim(Text(env[1])));
+    const rtl::TDateTime started = FStore->Now();
+    std::string message;
+    bool ok = true;
+    try {
+        RunJobLibrary(FStore->Config().PackageDirs, program,
+                      RunParams(claim.JobNo, Text(env[4]), Text(env[5]), claim.Values, Text(env[6]),
+                                SubJob(claim.JobNo, claim.RunCount + 1), 3, Text(env[9])));
+    } catch (const std::exception& e) {
+        ok = false;
+        message = e.what();
+    }
+    const rtl::TDateTime ended = FStore->Now();
+    LogLine(FStore->Config(), "job " + claim.JobNo + " (" + program + ") run " +
+                                  std::to_string(claim.RunCount + 1) +
+                                  (ok ? " done" : " failed: " + message));
+    try {
+        FStore->FinishRun(*conn, claim, ok, message, started, ended);
+    } catch (...) {
+        conn.reset();
+        throw;
+    }
+    return true;
+}
+
+void TJobRunner::Work() {
+    std::unique_lock lock(FMutex);
+    unsigned seen = FSignals;
+    while (!FStop) {
+        lock.unlock();
+        bool ran = false;
+        try {
+            ran = RunOne();
+        } catch (const std::exception& e) {
+            LogLine(FStore->Config(), std::string("runner: ") + e.what());
+        }
+        lock.lock();
+        if (ran) continue;
+        FWake.wait_for(lock, std::chrono::milliseconds(FStore->Config().PollMs),
+                       [&] { return FStop || FSignals != seen; });
+        seen = FSignals;
+    }
+}
+
+} // namespace reportcounter
