@@ -278,6 +278,11 @@ void CreateDatabases(TDemoLayout& l, const TDemoOptions& o) {
         l.ConnectionString = "Provider=SQLite;Data Source=" + system;
         conn.SetConnectionString(l.ConnectionString + ";Create=True");
         conn.Open();
+        // A half-made demo is made again, not recovered: no waiting for the disk on each of
+        // the schema's statements. Naming the company file attaches (and creates) it.
+        conn.Execute("PRAGMA synchronous=OFF");
+        conn.SelectRows(std::string("SELECT COUNT(*) AS N FROM ") + kCompanyDB + "..sqlite_master");
+        conn.Execute(std::string("PRAGMA ") + kCompanyDB + ".synchronous=OFF");
     }
     CreateDemoSchema(conn, kCompanyDB);
     l.Data = FillDemoData(conn, o.Data, kCompanyDB);
