@@ -6,6 +6,7 @@
 #include "platform/db/SqlEngine.h"
 
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/IniFiles.h"
 #include "platform/win/Paths.h"
 
 #include <cerrno>
@@ -291,6 +292,18 @@ void CreateDatabases(TDemoLayout& l, const TDemoOptions& o) {
 }
 
 } // namespace
+
+std::string SystemConnectionString(const std::string& serverIni) {
+    const win::TIniFile ini(serverIni);
+    std::string r = ini.ReadString("DBE Setting", "MainConnectString", "");
+    if (r.empty() || rtl::UpperCase(ini.ReadString("DBE Setting", "MainDBType", "")) != "POSTGRESQL")
+        return r;
+    const std::string password = DecodeSQLSa(ini.ReadString("DBE Setting", "XXXXXX", ""));
+    if (password.empty()) return r;
+    const bool plain = password.find_first_of(";\"'") == std::string::npos;
+    const char quote = password.find('"') == std::string::npos ? '"' : '\'';
+    return r + ";Password=" + (plain ? password : quote + password + quote);
+}
 
 std::string DemoRegistryText(const std::string& root, const TDemoOptions& o) {
     std::string r = RegEscape(root);

@@ -52,6 +52,11 @@ struct TDemoLayout {
 // refused (rtl::EInOutError), untouched.
 TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions& options = {});
 
+// The system database's connection string as a service finds it in a server profile laid out
+// here: [DBE Setting] MainConnectString, and for a server the password unscrambled from XXXXXX
+// (quoted when it holds ";" or quotes). Empty when the profile names no connection string.
+std::string SystemConnectionString(const std::string& serverIni);
+
 // The registry file's text for an installation in root.
 std::string DemoRegistryText(const std::string& root, const TDemoOptions& options);
 

@@ -50,16 +50,17 @@ protected:
         if (GetParam() == Engine::PostgreSQL && !sqltest::PgCluster::Get())
             GTEST_SKIP() << "PostgreSQL tests skipped: " << sqltest::PgCluster::Why();
     }
-    demo::TDemoOptions Options() {
+    demo::TDemoOptions Options(const std::string& password = {}) {
         demo::TDemoOptions o;
         o.Database = GetParam() == Engine::SQLite ? demo::TDemoDatabase::SQLite
                                                   : demo::TDemoDatabase::PostgreSQL;
-        if (GetParam() == Engine::PostgreSQL) o.PgServer = FreshPgDatabase();
+        if (GetParam() == Engine::PostgreSQL) o.PgServer = FreshPgDatabase() + password;
         o.Data.PasswordIterations = 1000; // the format is the same; the tests stay quick
         return o;
     }
+    // Through the server profile, as a service connects.
     void Connect(const demo::TDemoLayout& l) {
-        conn.SetConnectionString(l.ConnectionString);
+        conn.SetConnectionString(demo::SystemConnectionString(l.ServerIni));
         conn.Open();
     }
     Variant Select(const std::string& sql, std::string_view fields = {}) {
@@ -182,8 +183,18 @@ TEST_P(DemoDatabases, ReceivablesAnswerTheOpenDocumentsWithTheirBalancesAndThePe
 }
 
 TEST_P(DemoDatabases, PasswordsAreSaltedPbkdf2HashesThatVerify) {
-    const demo::TDemoLayout l = demo::CreateDemoInstallation(dir.Path(), Options());
+    // The server's own password travels scrambled in the profile and comes back whole (the
+    // test cluster trusts its socket, so any password connects).
+    const demo::TDemoLayout l =
+        demo::CreateDemoInstallation(dir.Path(), Options(";Password='p;w\"d'"));
     Connect(l);
+    if (GetParam() == Engine::PostgreSQL) {
+        const std::string profile = testing_support::ReadFile(l.ServerIni);
+        EXPECT_EQ(profile.find("p;w"), std::string::npos) << profile;
+        EXPECT_EQ(db::sql::ParseConnectionString(demo::SystemConnectionString(l.ServerIni))
+                      .Get("Password"),
+                  "p;w\"d");
+    }
     const Variant users = Select("SELECT MA001, MA004 FROM KTRMA", "MA001,MA004");
     ASSERT_EQ(ole::VarArrayLength(users), static_cast<int>(demo::DemoUsers().size()));
     std::set<std::string> salts;
