@@ -40,8 +40,8 @@ double Round(double v, int decimals) {
 class TBatch {
 public:
     TBatch(db::TADOConnection& conn, std::string table, std::string columns, int perStatement = 200)
-        : FConn(conn), FHead("INSERT INTO " + std::move(table) + " (" + std::move(columns) +
-                             ") VALUES "),
+        : FConn(conn),
+          FHead("INSERT INTO " + std::move(table) + " (" + std::move(columns) + ") VALUES "),
           FPer(perStatement) {}
     ~TBatch() = default;
     TBatch(const TBatch&) = delete;
@@ -138,7 +138,7 @@ struct TDepartment {
     const char* Name;
 };
 const TDepartment kDepartments[] = {
-    {"D10", "营业一部"}, {"D20", "营业二部"}, {"D30", "国际业务部"},
+    {"D10", "营业一部"},   {"D20", "营业二部"}, {"D30", "国际业务部"},
     {"D40", "华南办事处"}, {"D50", "财务部"},
 };
 
@@ -245,9 +245,8 @@ struct TDocType {
     const char* Category;
 };
 const TDocType kDocTypes[] = {
-    {"6101", "销售发票", "61"},       {"6102", "出口销售发票", "61"},
-    {"6A01", "预开发票", "6A"},       {"6601", "多角贸易结账单", "66"},
-    {"6B01", "其他应收单", "6B"},     {"6901", "坏账损失单", "69"},
+    {"6101", "销售发票", "61"},       {"6102", "出口销售发票", "61"}, {"6A01", "预开发票", "6A"},
+    {"6601", "多角贸易结账单", "66"}, {"6B01", "其他应收单", "6B"},   {"6901", "坏账损失单", "69"},
 };
 const char* CategoryOf(const std::string& type) {
     for (const TDocType& t : kDocTypes)
@@ -269,21 +268,28 @@ const std::vector<TDemoMessage> kMessages = {
     {"E", "000001", "资料检核错误: %s", "Check failed: %s"},
     {"E", "000003", "%s 不可空白!", "%s must not be blank!"},
     {"E", "000005", "日期或时间输入错误! %s", "Invalid date or time! %s"},
-    {"E", "000006", "无法连接应用服务器, 作业将关闭!", "Cannot connect to the application server; the job closes."},
+    {"E", "000006", "无法连接应用服务器, 作业将关闭!",
+     "Cannot connect to the application server; the job closes."},
     {"E", "000013", "作业提交失败! 原因: %s", "The job was not submitted. Reason: %s"},
-    {"E", "000015", "注册表中找不到 Orvane 的安装信息!", "The Orvane installation is missing from the registry!"},
-    {"E", "000016", "客户端配置文件未设定服务器地址!", "The client profile names no server address!"},
+    {"E", "000015", "注册表中找不到 Orvane 的安装信息!",
+     "The Orvane installation is missing from the registry!"},
+    {"E", "000016", "客户端配置文件未设定服务器地址!",
+     "The client profile names no server address!"},
     {"E", "000030", "作业日期无法保存! %s", "The print date could not be stored! %s"},
     {"E", "000036", "作业程序与画面名称不符!", "The program does not match its form!"},
     {"E", "000037", "必须输入的栏位尚未输入!", "A required field is empty!"},
     {"E", "000038", "主程序传入的参数不完整!", "The shell passed too few parameters!"},
     {"E", "100082", "%s 不可早于 %s!", "%s must not be earlier than %s!"},
-    {"E", "200568", "此客户已停止交易, 不可进行坏账处理! %s", "This customer no longer trades; no bad-debt write-off. %s"},
-    {"E", "200613", "应收系统参数设定不允许进行坏账处理! %s", "The receivables parameters do not allow bad-debt write-offs. %s"},
+    {"E", "200568", "此客户已停止交易, 不可进行坏账处理! %s",
+     "This customer no longer trades; no bad-debt write-off. %s"},
+    {"E", "200613", "应收系统参数设定不允许进行坏账处理! %s",
+     "The receivables parameters do not allow bad-debt write-offs. %s"},
     {"W", "000002", "%s 个数不符: 应为 %s 个, 实为 %s 个!", "%s: %s entries expected, %s found!"},
-    {"W", "000003", "%s 不完整: 共 %s 项, 第 %s 项为空!", "%s is incomplete: %s entries, entry %s is empty!"},
+    {"W", "000003", "%s 不完整: 共 %s 项, 第 %s 项为空!",
+     "%s is incomplete: %s entries, entry %s is empty!"},
     {"W", "000004", "警告: %s", "Warning: %s"},
-    {"W", "000014", "主程序传入的条件值无效, 不自动执行!", "The values passed by the shell are invalid; no automatic run."},
+    {"W", "000014", "主程序传入的条件值无效, 不自动执行!",
+     "The values passed by the shell are invalid; no automatic run."},
     {"W", "200287", "客户代号不存在! %s", "No such customer! %s"},
     {"I", "000003", "没有可以执行的条件! %s", "There are no conditions to run with! %s"},
     {"I", "000004", "作业已提交, 作业编号: %s", "The job was submitted as number %s"},
@@ -291,7 +297,8 @@ const std::vector<TDemoMessage> kMessages = {
     {"I", "000009", "请输入正确的运行日期", "Enter a valid run date"},
     {"I", "000010", "及时间(时:分:秒)!", " and time (hour:minute:second)!"},
     {"I", "000011", "请检查作业日期的格式。", "Check the format of the print date."},
-    {"B", "200320", "此客户尚有未确认的坏账处理单, 请先确认! %s", "This customer has a write-off that is not confirmed yet; confirm it first. %s"},
+    {"B", "200320", "此客户尚有未确认的坏账处理单, 请先确认! %s",
+     "This customer has a write-off that is not confirmed yet; confirm it first. %s"},
     {"R", "200235", "条件方案无法载入!", "The condition scheme could not be loaded!"},
 };
 
@@ -330,9 +337,8 @@ void FillSystem(db::TADOConnection& conn, const TDataOptions& o, TDataSummary& s
         for (size_t i = 0; i < kUsers.size(); ++i) {
             const TDemoUser& u = kUsers[i];
             b.Add({S(u.ID), S(u.Name), S(departments[i]),
-                   S(HashPassword(u.Password, o.PasswordIterations)), S(i == 0 ? "Y" : "N"),
-                   S("N"), S(kCompanyID), S("CHS"),
-                   S(rtl::LowerCase(u.ID) + "@demo.orvane.example")});
+                   S(HashPassword(u.Password, o.PasswordIterations)), S(i == 0 ? "Y" : "N"), S("N"),
+                   S(kCompanyID), S("CHS"), S(rtl::LowerCase(u.ID) + "@demo.orvane.example")});
         }
         note("KTRMA", b.Finish());
     }
@@ -356,8 +362,8 @@ void FillSystem(db::TADOConnection& conn, const TDataOptions& o, TDataSummary& s
                S("N"), S("")});
         b.Add({S("ACC01"), S("WODB57"), S(kCompanyID), S("ACR,Y,Y,YYYYYYYY,Y,N"), S("Y"), S("N"),
                S("N"), S("")});
-        b.Add({S("MGR01"), S("WODB57"), S(kCompanyID), S("SALES,Y,N,YNNNYNYN,N,N"), S("N"),
-               S("N"), S("Y"), S("D10;D20")});
+        b.Add({S("MGR01"), S("WODB57"), S(kCompanyID), S("SALES,Y,N,YNNNYNYN,N,N"), S("N"), S("N"),
+               S("Y"), S("D10;D20")});
         note("KTRMD", b.Finish());
     }
     {
@@ -373,8 +379,8 @@ void FillSystem(db::TADOConnection& conn, const TDataOptions& o, TDataSummary& s
         b.Add({S("华信通讯坏账"), S("DEMO"), S("WODB57"),
                S("ed01.text;ed02.text;ed03.text;ed04.text;ed05.text;ed06.text;ed08.text;ed09."
                  "text;"),
-               S(std::string(kPendingCustomer) + "\r\n\r\n\r\nRMB\r\n20261031\r\n" +
-                 kWriteOffType + "\r\n" + kPendingCustomer + "\r\n2026/10/31\r\n"),
+               S(std::string(kPendingCustomer) + "\r\n\r\n\r\nRMB\r\n20261031\r\n" + kWriteOffType +
+                 "\r\n" + kPendingCustomer + "\r\n2026/10/31\r\n"),
                S("20261120")});
         note("GENES", b.Finish());
     }
@@ -476,8 +482,9 @@ TDoc MakeDoc(TDice& dice, bool other, int64_t firstDay, int64_t lastDay,
     // Foreign documents still open at a month end were revalued at that month's rate; the
     // difference keeps the local balance at open amount × adjusted rate.
     if (d.Currency != std::string("RMB") && d.Status != "3" && dice.Percent(40)) {
-        d.Adjusted = d.Currency == std::string("USD") ? Round(7.05 + dice.Below(2600) / 10000.0, 4)
-                                                      : Round(0.047 + dice.Below(500) / 100000.0, 5);
+        d.Adjusted = d.Currency == std::string("USD")
+                         ? Round(7.05 + dice.Below(2600) / 10000.0, 4)
+                         : Round(0.047 + dice.Below(500) / 100000.0, 5);
         d.Difference = Round(Round((total - d.Collected) * d.Adjusted, 2) -
                                  (d.Local + d.LocalTax - d.LocalCollected),
                              2);
@@ -540,8 +547,8 @@ TDataSummary FillDemoData(db::TADOConnection& conn, const TDataOptions& o,
                 const std::string sales = CustomerSalesperson(n);
                 char phone[40];
                 std::snprintf(phone, sizeof phone, "%s-%08d", c.Area, 55500000 + n * 137);
-                b.Add({S(CustomerCode(n)), S(c.Short), S(c.Full), S(CustomerCurrency(n)),
-                       S(sales), S(DepartmentOf(sales)), S(phone),
+                b.Add({S(CustomerCode(n)), S(c.Short), S(c.Full), S(CustomerCurrency(n)), S(sales),
+                       S(DepartmentOf(sales)), S(phone),
                        S(std::string(c.City) + std::to_string(10 + n * 7) + "号"),
                        S(n == kClosedCustomer ? "3" : "1"), I(CustomerTerms(n))});
             }
@@ -571,17 +578,54 @@ TDataSummary FillDemoData(db::TADOConnection& conn, const TDataOptions& o,
         for (const TDoc& d : docs) {
             const std::string stamp = d.Date + "090000000";
             if (!d.Other)
-                ta.Add({S(d.Type), S(d.Number), S(d.Date), S(d.Customer), S(d.Salesperson),
-                        S(d.Currency), N(d.Rate), S(d.Remark), S(""), S(d.Due), S(d.Confirmed),
-                        N(d.Amount), N(d.Tax), N(d.Collected), N(d.Local), N(d.LocalTax),
-                        N(d.Adjusted), N(d.Difference), S(d.Department), S(d.Kind),
-                        N(d.LocalCollected), S(d.Status), S("DEMO"), S(stamp), I(1)});
+                ta.Add({S(d.Type),
+                        S(d.Number),
+                        S(d.Date),
+                        S(d.Customer),
+                        S(d.Salesperson),
+                        S(d.Currency),
+                        N(d.Rate),
+                        S(d.Remark),
+                        S(""),
+                        S(d.Due),
+                        S(d.Confirmed),
+                        N(d.Amount),
+                        N(d.Tax),
+                        N(d.Collected),
+                        N(d.Local),
+                        N(d.LocalTax),
+                        N(d.Adjusted),
+                        N(d.Difference),
+                        S(d.Department),
+                        S(d.Kind),
+                        N(d.LocalCollected),
+                        S(d.Status),
+                        S("DEMO"),
+                        S(stamp),
+                        I(1)});
             else
-                ti.Add({S(d.Type), S(d.Number), S(d.Date), S(d.Customer), S(d.Salesperson),
-                        S(d.Department), S(d.Currency), N(d.Rate), S(d.Due), S(d.Remark),
-                        S(d.Confirmed), N(d.Amount), N(d.Local), N(d.Collected),
-                        N(d.LocalCollected), N(d.Adjusted), S(d.Status), S(d.Kind),
-                        N(d.Difference), S("DEMO"), S(stamp), I(1)});
+                ti.Add({S(d.Type),
+                        S(d.Number),
+                        S(d.Date),
+                        S(d.Customer),
+                        S(d.Salesperson),
+                        S(d.Department),
+                        S(d.Currency),
+                        N(d.Rate),
+                        S(d.Due),
+                        S(d.Remark),
+                        S(d.Confirmed),
+                        N(d.Amount),
+                        N(d.Local),
+                        N(d.Collected),
+                        N(d.LocalCollected),
+                        N(d.Adjusted),
+                        S(d.Status),
+                        S(d.Kind),
+                        N(d.Difference),
+                        S("DEMO"),
+                        S(stamp),
+                        I(1)});
             // What the receivables statement lists: confirmed receivables, not settled, with
             // an open balance (computed as the statement computes it).
             const double balance =
@@ -621,11 +665,11 @@ TDataSummary FillDemoData(db::TADOConnection& conn, const TDataOptions& o,
             for (size_t i = 0; i < open.size() && i < 3; ++i) {
                 char line[16];
                 std::snprintf(line, sizeof line, "%04zu", i + 1);
-                const bool other = open[i].Category == std::string("6A") ||
-                                   open[i].Category == std::string("6B");
+                const bool other =
+                    open[i].Category == std::string("6A") || open[i].Category == std::string("6B");
                 to.Add({S(kWriteOffType), S(no), S(line), S(other ? "I" : "A"), S(open[i].Type),
-                        S(open[i].Number), S(open[i].Currency), N(open[i].Rate),
-                        N(open[i].Balance), N(open[i].LocalBalance), S(reasons[i % 4])});
+                        S(open[i].Number), S(open[i].Currency), N(open[i].Rate), N(open[i].Balance),
+                        N(open[i].LocalBalance), S(reasons[i % 4])});
                 amount += open[i].Balance;
                 local += open[i].LocalBalance;
             }
@@ -645,14 +689,12 @@ TDataSummary FillDemoData(db::TADOConnection& conn, const TDataOptions& o,
                 std::snprintf(line, sizeof line, "%04d", ++lines);
                 const double part = Round((d.Amount + d.Tax) * 0.2, 2);
                 to.Add({S(kWriteOffType), S(no), S(line), S(d.Other ? "I" : "A"), S(d.Type),
-                        S(d.Number), S(d.Currency), N(d.Rate), N(part), N(part),
-                        S(reasons[3])});
+                        S(d.Number), S(d.Currency), N(d.Rate), N(part), N(part), S(reasons[3])});
                 amount += part;
             }
             tn.Add({S(kWriteOffType), S(no), S("20260630"), S("1"), S("20260531"),
-                    S("20260630000001"), S(customer), S(""), S(""), S(kLocal), N(amount),
-                    N(amount), S("Y"), S("20260705"), S("ACC01"), S("DEMO"),
-                    S("20260630160000000"), I(1)});
+                    S("20260630000001"), S(customer), S(""), S(""), S(kLocal), N(amount), N(amount),
+                    S("Y"), S("20260705"), S("ACC01"), S("DEMO"), S("20260630160000000"), I(1)});
         }
         note("ACRTN", tn.Finish());
         note("ACRTO", to.Finish());
@@ -674,9 +716,10 @@ TDataSummary FillDemoData(db::TADOConnection& conn, const TDataOptions& o,
                    S("<MD007><Receiver><R1 ID=\"ACC01\" Name=\"孙丽\" Type=\"5\" Msg=\"YNN\"/>"
                      "</Receiver><Title Value=\"坏账处理作业已完成\"/></MD007>||坏账处理作业"
                      "(WODB57)已于后台处理完毕。||WODB57")});
-            d.Add({S("NT002"), S("01"), S("0001"), S("6"), S("审核完成"), S("Y"),
-                   S("<MD007><Receiver><R1 ID=\"MGR01\" Name=\"陈经理\" Type=\"5\" Msg=\"YNN\"/>"
-                     "</Receiver><Title Value=\"收款单已审核\"/></MD007>||收款单已审核。||ACRI03")});
+            d.Add(
+                {S("NT002"), S("01"), S("0001"), S("6"), S("审核完成"), S("Y"),
+                 S("<MD007><Receiver><R1 ID=\"MGR01\" Name=\"陈经理\" Type=\"5\" Msg=\"YNN\"/>"
+                   "</Receiver><Title Value=\"收款单已审核\"/></MD007>||收款单已审核。||ACRI03")});
             note("TMCMD", d.Finish());
         }
         conn.CommitTrans();
@@ -699,10 +742,9 @@ int64_t AddBulkDocuments(db::TADOConnection& conn, int64_t count, const std::str
                         " WHERE TA001='6101' AND TA002 LIKE 'B%'")[0][0];
     int64_t next = 0;
     if (!top.IsNull() && !top.IsEmpty()) next = std::stoll(ole::VarToStr(top).substr(1));
-    const bool known =
-        ole::VarToStr(conn.SelectRows("SELECT COUNT(*) AS N FROM " + T("COPMA", companyDB) +
-                                          " WHERE MA001=:C",
-                                      "N", {{"C", customer}})[0][0]) != "0";
+    const bool known = ole::VarToStr(conn.SelectRows("SELECT COUNT(*) AS N FROM " +
+                                                         T("COPMA", companyDB) + " WHERE MA001=:C",
+                                                     "N", {{"C", customer}})[0][0]) != "0";
     conn.BeginTrans();
     try {
         if (!known)
@@ -726,9 +768,16 @@ int64_t AddBulkDocuments(db::TADOConnection& conn, int64_t count, const std::str
             const double tax = Round(amount * 0.13, 2);
             const bool partly = dice.Percent(30);
             const double collected = partly ? Round((amount + tax) * 0.25, 2) : 0;
-            b.Add({"'6101'", S(no), S(date), cust, "'S001'", "'RMB'", "1", S(Ymd(day + 30)),
-                   "'Y'", N(amount), N(tax), N(collected), N(amount), N(tax), "'D10'", "'1'",
-                   N(collected), partly ? "'2'" : "'1'", "'DEMO'", S(date + "090000000")});
+            b.Add({"'6101'",     S(no),
+                   S(date),      cust,
+                   "'S001'",     "'RMB'",
+                   "1",          S(Ymd(day + 30)),
+                   "'Y'",        N(amount),
+                   N(tax),       N(collected),
+                   N(amount),    N(tax),
+                   "'D10'",      "'1'",
+                   N(collected), partly ? "'2'" : "'1'",
+                   "'DEMO'",     S(date + "090000000")});
         }
         const int64_t added = b.Finish();
         conn.CommitTrans();

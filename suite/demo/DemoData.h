@@ -37,7 +37,7 @@ const std::vector<TDemoMessage>& DemoMessages();
 
 struct TDataOptions {
     uint32_t Seed = 20261213;
-    int Invoices = 3000;      // ACRTA: sales invoices and multi-party settlements
+    int Invoices = 3000;       // ACRTA: sales invoices and multi-party settlements
     int OtherDocuments = 1200; // ACRTI: advance invoices and other receivables
     int PasswordIterations = kPasswordIterations;
 };
@@ -51,7 +51,7 @@ struct TOpenDocument {
 };
 
 struct TDataSummary {
-    std::map<std::string, int64_t> Rows;                          // table -> rows written
+    std::map<std::string, int64_t> Rows;                              // table -> rows written
     std::map<std::string, std::vector<TOpenDocument>> OpenByCustomer; // listed by step 2
 };
 

@@ -188,8 +188,7 @@ std::string ServerProfile(const std::string& root, const TDemoOptions& o) {
            m.Name +
            "\n"
            "MainServerName=" +
-           m.Server +
-           "\n" + (m.Port.empty() ? std::string() : "MainServerPort=" + m.Port + "\n") +
+           m.Server + "\n" + (m.Port.empty() ? std::string() : "MainServerPort=" + m.Port + "\n") +
            "MainConnectString=" + m.ConnectString +
            "\n"
            "MainCompanyDB=" +
@@ -296,7 +295,8 @@ void CreateDatabases(TDemoLayout& l, const TDemoOptions& o) {
 std::string SystemConnectionString(const std::string& serverIni) {
     const win::TIniFile ini(serverIni);
     std::string r = ini.ReadString("DBE Setting", "MainConnectString", "");
-    if (r.empty() || rtl::UpperCase(ini.ReadString("DBE Setting", "MainDBType", "")) != "POSTGRESQL")
+    if (r.empty() ||
+        rtl::UpperCase(ini.ReadString("DBE Setting", "MainDBType", "")) != "POSTGRESQL")
         return r;
     const std::string password = DecodeSQLSa(ini.ReadString("DBE Setting", "XXXXXX", ""));
     if (password.empty()) return r;

@@ -18,9 +18,11 @@ inline constexpr const char* kCompanyName = "欧凡示范电子股份有限公�
 inline constexpr const char* kCompanyDB = "COMP01";
 
 struct TTableDef {
-    bool Company;        // in the company database (else the system database)
-    const char* Name;    // as the system's SQL names it
-    const char* Columns; // column definitions, key included
+    bool Company;     // in the company database (else the system database)
+    const char* Name; // as the system's SQL names it
+    // "NAME type[*], ...": type Cn (VARCHAR(n)), F (FLOAT), I (INTEGER), T (TEXT); "*" marks
+    // the key's columns; "AUDIT" adds CREATOR, CREATE_DATE and FLAG.
+    const char* Columns;
 };
 
 // Every table, system tables first.

@@ -69,8 +69,7 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             options.BulkDocuments = std::strtoll(argv[++i], &end, 10);
             if (*end || options.BulkDocuments < 0) {
-                std::fprintf(stderr, "orvane-demo: --documents wants a count, not '%s'\n",
-                             argv[i]);
+                std::fprintf(stderr, "orvane-demo: --documents wants a count, not '%s'\n", argv[i]);
                 return 2;
             }
         } else if (a == "--no-database") {

@@ -66,27 +66,27 @@ protected:
     Variant Select(const std::string& sql, std::string_view fields = {}) {
         return conn.SelectRows(demo::CompanySql(sql), fields);
     }
-    int64_t Count(const std::string& sql) {
-        return std::stoll(ole::VarToStr(Select(sql)[0][0]));
-    }
+    int64_t Count(const std::string& sql) { return std::stoll(ole::VarToStr(Select(sql)[0][0])); }
     testing_support::TempDir dir;
     TADOConnection conn{nullptr};
 };
 
-INSTANTIATE_TEST_SUITE_P(Demo, DemoDatabases,
-                         testing::Values(Engine::SQLite, Engine::PostgreSQL), EngineName);
+INSTANTIATE_TEST_SUITE_P(Demo, DemoDatabases, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+                         EngineName);
 
 TEST_P(DemoDatabases, InstallationHoldsEveryTableWithItsRowsAndNamesItInTheProfile) {
     const demo::TDemoLayout l = demo::CreateDemoInstallation(dir.Path(), Options());
     Connect(l);
     for (const demo::TTableDef& t : demo::DemoTables()) {
         SCOPED_TRACE(t.Name);
-        const int64_t rows = Count("SELECT COUNT(*) AS N FROM " + demo::QualifiedName(t, demo::kCompanyDB));
+        const int64_t rows =
+            Count("SELECT COUNT(*) AS N FROM " + demo::QualifiedName(t, demo::kCompanyDB));
         EXPECT_GT(rows, 0);
         EXPECT_EQ(rows, l.Data.Rows.at(t.Name));
     }
     EXPECT_EQ(l.Data.Rows.at("COPMA"), 40);
-    EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM $$ACRTA") + Count("SELECT COUNT(*) AS N FROM $$ACRTI"),
+    EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM $$ACRTA") +
+                  Count("SELECT COUNT(*) AS N FROM $$ACRTI"),
               4200);
     // Some documents of each state and the three currencies, foreign ones with adjusted rates.
     for (const char* where : {"TA100='1'", "TA100='2'", "TA100='3'", "TA009='USD' AND TA058<>0",
@@ -119,10 +119,10 @@ TEST_P(DemoDatabases, InstallationHoldsEveryTableWithItsRowsAndNamesItInTheProfi
     EXPECT_EQ(ole::VarToStr(decimals[0][0]) + "," + ole::VarToStr(decimals[0][1]), "0,2");
 
     const std::string profile = testing_support::ReadFile(l.ServerIni);
-    const std::string named = GetParam() == Engine::SQLite
-                                  ? "MainConnectString=Provider=SQLite;Data Source=" + dir.Path() +
-                                        "Data/Ranvel.db\r\n"
-                                  : "MainDBType=POSTGRESQL\r\n";
+    const std::string named =
+        GetParam() == Engine::SQLite
+            ? "MainConnectString=Provider=SQLite;Data Source=" + dir.Path() + "Data/Ranvel.db\r\n"
+            : "MainDBType=POSTGRESQL\r\n";
     EXPECT_NE(profile.find(named), std::string::npos) << profile;
 }
 
@@ -133,8 +133,8 @@ TEST_P(DemoDatabases, ReceivablesAnswerTheOpenDocumentsWithTheirBalancesAndThePe
     size_t customers = 0;
     for (const auto& [customer, expected] : l.Data.OpenByCustomer) {
         SCOPED_TRACE(customer);
-        const Variant rows = Select(sqltest::ReceivablesSql(customer, "", "", "", ""),
-                                    sqltest::kReceivablesFields);
+        const Variant rows =
+            Select(sqltest::ReceivablesSql(customer, "", "", "", ""), sqltest::kReceivablesFields);
         ASSERT_EQ(ole::VarArrayLength(rows), static_cast<int>(expected.size()));
         std::set<std::string> want, got;
         for (const demo::TOpenDocument& d : expected)
@@ -150,8 +150,7 @@ TEST_P(DemoDatabases, ReceivablesAnswerTheOpenDocumentsWithTheirBalancesAndThePe
                 return d.Type == ole::VarToStr(r[1]) && d.Number == ole::VarToStr(r[2]);
             });
             ASSERT_NE(it, expected.end()) << key;
-            const double rate = r[6].AsDouble(), balance = r[7].AsDouble(),
-                         local = r[8].AsDouble();
+            const double rate = r[6].AsDouble(), balance = r[7].AsDouble(), local = r[8].AsDouble();
             EXPECT_EQ(rate, it->Rate) << key;
             EXPECT_EQ(balance, it->Balance) << key;
             EXPECT_EQ(local, it->LocalBalance) << key;
@@ -270,8 +269,8 @@ TEST(DemoSafety, AnotherPostgresDatabaseIsRefusedUntouchedAndSqliteFilesAreKept)
     o.Data.OtherDocuments = 5;
     demo::CreateDemoInstallation(dir.Path(), o);
     const demo::TDemoLayout again = demo::CreateDemoInstallation(dir.Path(), o);
-    EXPECT_EQ(again.Replaced, (std::vector<std::string>{dir.File("Data/Ranvel.db"),
-                                                        dir.File("Data/COMP01.db")}));
+    EXPECT_EQ(again.Replaced,
+              (std::vector<std::string>{dir.File("Data/Ranvel.db"), dir.File("Data/COMP01.db")}));
     EXPECT_TRUE(std::filesystem::exists(dir.File("Data/Ranvel.db.bak")));
 
     if (!sqltest::PgCluster::Get())
