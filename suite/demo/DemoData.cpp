@@ -3,6 +3,7 @@
 #include "platform/db/SqlDialect.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -20,12 +21,12 @@ namespace {
 std::string S(const std::string& s) {
     return QuotedStr(s);
 }
-// Doubles with all their digits, so that what the database reads back is the very number the
-// generator summed (the tests compare balances exactly).
+// Doubles in the shortest text that reads back as the very same number, so that what the
+// database holds is what the generator summed (the tests compare balances exactly).
 std::string N(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
 }
 std::string I(int64_t v) {
     return std::to_string(v);
@@ -99,7 +100,7 @@ std::string Ymd(int64_t z) {
     const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const int y = static_cast<int>(yoe + era * 400 + (m <= 2));
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
     return buf;
 }
@@ -434,7 +435,7 @@ TDoc MakeDoc(TDice& dice, bool other, int64_t firstDay, int64_t lastDay,
         d.Remark = d.Type == "6A01" ? "预开发票" : remarks[dice.Below(4)];
     } else {
         d.Type = dice.Percent(8) ? "6601" : (d.Currency == std::string("RMB") ? "6101" : "6102");
-        char buf[16];
+        char buf[32];
         std::snprintf(buf, sizeof buf, "%08lld", static_cast<long long>(++invoiceNo));
         d.Remark = buf; // the invoice number
     }
