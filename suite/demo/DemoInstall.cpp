@@ -328,6 +328,10 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
     TDemoLayout l;
     l.Root = win::IncludeTrailingPathDelimiter(win::NativePath(folder));
     CheckTarget(folder, l.Root);
+    if (o.BulkDocuments > 0 && o.Database == TDemoDatabase::None)
+        throw rtl::EInOutError("Open documents for benchmarks need a database (SQLite or "
+                               "PostgreSQL), not none",
+                               EINVAL);
     for (const char* sub : {"", "C_PKG", "S_PKG", "MultiLanguage/CHS", "MultiLanguage/CHT",
                             "MultiLanguage/ENG", "Log", "Data"}) {
         std::string dir = l.Root + sub;
