@@ -1,5 +1,6 @@
 #include "suite/demo/DemoData.h"
 
+#include "platform/db/ADODB.h"
 #include "platform/db/SqlDialect.h"
 #include "platform/rtl/SysUtils.h"
 

@@ -4,7 +4,6 @@
 // password salts comes from a fixed seed, so two installations hold the same rows.
 #pragma once
 
-#include "platform/db/ADODB.h"
 #include "suite/demo/DemoSchema.h"
 #include "suite/demo/PasswordHash.h"
 
@@ -12,6 +11,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+namespace db {
+class TADOConnection;
+}
 
 namespace demo {
 

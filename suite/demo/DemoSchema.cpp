@@ -1,5 +1,6 @@
 #include "suite/demo/DemoSchema.h"
 
+#include "platform/db/ADODB.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace demo {

@@ -5,10 +5,13 @@
 // The columns and what they mean are written down in docs/demo-data.md.
 #pragma once
 
-#include "platform/db/ADODB.h"
-
 #include <string>
+#include <string_view>
 #include <vector>
+
+namespace db {
+class TADOConnection;
+}
 
 namespace demo {
 
