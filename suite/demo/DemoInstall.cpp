@@ -2,7 +2,11 @@
 
 #include "services/OrvaneINI.h"
 
+#include "platform/db/ADODB.h"
+#include "platform/db/SqlEngine.h"
+
 #include "platform/rtl/SysUtils.h"
+#include "platform/win/IniFiles.h"
 #include "platform/win/Paths.h"
 
 #include <cerrno>
@@ -128,7 +132,38 @@ std::string ClientProfile(const TDemoOptions& o) {
            "LoginCheck=0\n";
 }
 
+// What the server profile says about the main database.
+struct TMainDB {
+    std::string Type, Name, Server, Port, User, Password, ConnectString;
+};
+
+TMainDB MainDatabase(const std::string& root, const TDemoOptions& o) {
+    TMainDB m;
+    if (o.Database != TDemoDatabase::PostgreSQL) {
+        m.Type = "SQLITE";
+        m.Name = root + "Data/Ranvel.db";
+        m.Server = "127.0.0.1";
+        m.User = "sa";
+        m.Password = o.MainPassword;
+        m.ConnectString = "Provider=SQLite;Data Source=" + m.Name;
+        return m;
+    }
+    const db::sql::TConnectionSettings pg = db::sql::ParseConnectionString(o.PgServer);
+    m.Type = "POSTGRESQL";
+    m.Server = pg.Get("Host", pg.Get("Server", pg.Get("Data Source")));
+    m.Port = pg.Get("Port");
+    m.Name = pg.Get("Database", pg.Get("Initial Catalog"));
+    m.User = pg.Get("User ID", pg.Get("User"));
+    m.Password = pg.Get("Password");
+    // Without the password: that is kept scrambled under XXXXXX.
+    m.ConnectString = "Provider=PostgreSQL;Host=" + m.Server +
+                      (m.Port.empty() ? "" : ";Port=" + m.Port) + ";Database=" + m.Name +
+                      ";User ID=" + m.User;
+    return m;
+}
+
 std::string ServerProfile(const std::string& root, const TDemoOptions& o) {
+    const TMainDB m = MainDatabase(root, o);
     return "; Orvane server profile\n"
            "[CodePage]\n"
            "UICodePage=" +
@@ -140,15 +175,25 @@ std::string ServerProfile(const std::string& root, const TDemoOptions& o) {
            "\n"
            "[DBE Setting]\n"
            "MainAlias=Ranvel\n"
-           "MainUserName=sa\n"
-           "XXXXXX=" +
-           EncodeSQLSa(o.MainPassword) +
+           "MainUserName=" +
+           m.User +
            "\n"
-           "MainDBType=SQLITE\n"
+           "XXXXXX=" +
+           EncodeSQLSa(m.Password) +
+           "\n"
+           "MainDBType=" +
+           m.Type +
+           "\n"
            "MainDBName=" +
-           root +
-           "Data/Ranvel.db\n"
-           "MainServerName=127.0.0.1\n"
+           m.Name +
+           "\n"
+           "MainServerName=" +
+           m.Server + "\n" + (m.Port.empty() ? std::string() : "MainServerPort=" + m.Port + "\n") +
+           "MainConnectString=" + m.ConnectString +
+           "\n"
+           "MainCompanyDB=" +
+           kCompanyDB +
+           "\n"
            "MainConnectionTimeOut=300\n"
            "MainCommandTimeOut=3000\n"
            "TempAlias=RanvelTemp\n"
@@ -183,7 +228,82 @@ std::string ServerProfile(const std::string& root, const TDemoOptions& o) {
            "Version=8.7.4\n";
 }
 
+// Moves an earlier database file aside as <file>.bak, so that a new one is made.
+void SetAside(const std::string& path, std::vector<std::string>& replaced) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    std::filesystem::rename(path, path + ".bak", ec);
+    if (ec)
+        throw rtl::EInOutError("Cannot keep " + path + " as " + path + ".bak: " + ec.message(),
+                               ec.value());
+    replaced.push_back(path);
+    for (const char* extra : {"-journal", "-wal", "-shm"})
+        std::filesystem::remove(path + extra, ec);
+}
+
+// The table that marks a PostgreSQL database as a demo installation's.
+constexpr const char* kPgMarker = "orvane_demo";
+
+// Refuses a PostgreSQL database that holds tables of something else.
+void CheckPgTarget(db::TADOConnection& conn, const std::string& where) {
+    const ole::Variant r = conn.SelectRows(
+        "SELECT (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema IN "
+        "('public', :S)) AS N, (SELECT COUNT(*) FROM information_schema.tables WHERE "
+        "table_schema = 'public' AND table_name = :M) AS M",
+        "N,M", {{"S", rtl::LowerCase(kCompanyDB)}, {"M", kPgMarker}});
+    if (ole::VarToStr(r[0][0]) != "0" && ole::VarToStr(r[0][1]) == "0")
+        throw rtl::EInOutError(where + " holds tables and no demo installation; give an empty "
+                                       "database",
+                               ENOTEMPTY);
+}
+
+void CreateDatabases(TDemoLayout& l, const TDemoOptions& o) {
+    db::TADOConnection conn(nullptr);
+    conn.SetLoginPrompt(false);
+    const bool pg = o.Database == TDemoDatabase::PostgreSQL;
+    if (pg) {
+        if (rtl::Trim(o.PgServer).empty())
+            throw rtl::EInOutError("No PostgreSQL server given", EINVAL);
+        l.ConnectionString = "Provider=PostgreSQL;" + o.PgServer;
+        conn.SetConnectionString(l.ConnectionString);
+        conn.Open();
+        CheckPgTarget(conn, "PostgreSQL database " + MainDatabase(l.Root, o).Name);
+        conn.Execute(std::string("CREATE TABLE IF NOT EXISTS ") + kPgMarker +
+                     " (NOTE VARCHAR(80))");
+        conn.Execute(std::string("DROP SCHEMA IF EXISTS ") + kCompanyDB + " CASCADE");
+    } else {
+        const std::string system = l.Root + "Data/Ranvel.db";
+        SetAside(system, l.Replaced);
+        SetAside(l.Root + "Data/" + kCompanyDB + ".db", l.Replaced);
+        l.ConnectionString = "Provider=SQLite;Data Source=" + system;
+        conn.SetConnectionString(l.ConnectionString + ";Create=True");
+        conn.Open();
+        // A half-made demo is made again, not recovered: no waiting for the disk on each of
+        // the schema's statements. Naming the company file attaches (and creates) it.
+        conn.Execute("PRAGMA synchronous=OFF");
+        conn.SelectRows(std::string("SELECT COUNT(*) AS N FROM ") + kCompanyDB + "..sqlite_master");
+        conn.Execute(std::string("PRAGMA ") + kCompanyDB + ".synchronous=OFF");
+    }
+    CreateDemoSchema(conn, kCompanyDB);
+    l.Data = FillDemoData(conn, o.Data, kCompanyDB);
+    if (o.BulkDocuments > 0) AddBulkDocuments(conn, o.BulkDocuments, kBulkCustomer, kCompanyDB);
+    conn.Close();
+}
+
 } // namespace
+
+std::string SystemConnectionString(const std::string& serverIni) {
+    const win::TIniFile ini(serverIni);
+    std::string r = ini.ReadString("DBE Setting", "MainConnectString", "");
+    if (r.empty() ||
+        rtl::UpperCase(ini.ReadString("DBE Setting", "MainDBType", "")) != "POSTGRESQL")
+        return r;
+    const std::string password = DecodeSQLSa(ini.ReadString("DBE Setting", "XXXXXX", ""));
+    if (password.empty()) return r;
+    const bool plain = password.find_first_of(";\"'") == std::string::npos;
+    const char quote = password.find('"') == std::string::npos ? '"' : '\'';
+    return r + ";Password=" + (plain ? password : quote + password + quote);
+}
 
 std::string DemoRegistryText(const std::string& root, const TDemoOptions& o) {
     std::string r = RegEscape(root);
@@ -211,6 +331,10 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
     TDemoLayout l;
     l.Root = win::IncludeTrailingPathDelimiter(win::NativePath(folder));
     CheckTarget(folder, l.Root);
+    if (o.BulkDocuments > 0 && o.Database == TDemoDatabase::None)
+        throw rtl::EInOutError("Open documents for benchmarks need a database (SQLite or "
+                               "PostgreSQL), not none",
+                               EINVAL);
     for (const char* sub : {"", "C_PKG", "S_PKG", "MultiLanguage/CHS", "MultiLanguage/CHT",
                             "MultiLanguage/ENG", "Log", "Data"}) {
         std::string dir = l.Root + sub;
@@ -228,6 +352,7 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
     l.ClientIni = profileDir + "OrvaneC.ini";
     l.ServerIni = profileDir + "OrvaneS.ini";
     WriteText(l.Root + kMarker, "An installation laid out by orvane-demo.\n");
+    if (o.Database != TDemoDatabase::None) CreateDatabases(l, o);
     WriteOwnFile(l.RegistryFile, Crlf(DemoRegistryText(l.Root, o)), l.Replaced);
     WriteOwnFile(l.ClientIni, Crlf(ClientProfile(o)), l.Replaced);
     WriteOwnFile(l.ServerIni, Crlf(ServerProfile(l.Root, o)), l.Replaced);

@@ -1,5 +1,11 @@
-// orvane-demo [folder]: lays out the demo installation and shows what the configuration readers
-// find in it.
+// orvane-demo [options] [folder]: lays out the demo installation with its databases and shows
+// what the configuration readers find in it.
+//
+//   --postgres SETTINGS  the databases on a PostgreSQL server instead of SQLite files, e.g.
+//                        "Host=db.example;Port=5432;Database=orvane;User ID=orvane;Password=..."
+//                        (the database must be empty or hold an earlier demo installation)
+//   --documents N        also N open documents of customer C9999, for benchmarks
+//   --no-database        profiles and folders only
 #include "suite/demo/DemoInstall.h"
 
 #include "services/OrvaneINI.h"
@@ -39,18 +45,46 @@ std::string Outcome(const TOrvaneIniBase& ini) {
     return s;
 }
 
+int Usage() {
+    std::fprintf(stderr, "usage: orvane-demo [--postgres SETTINGS] [--documents N] "
+                         "[--no-database] [installation folder]\n"
+                         "  SETTINGS: \"Host=...;Port=...;Database=...;User ID=...;"
+                         "Password=...\"\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 2 ||
-        (argc == 2 && (std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help"))) {
-        std::fprintf(stderr, "usage: orvane-demo [installation folder]\n");
-        return 2;
+    demo::TDemoOptions options;
+    options.Database = demo::TDemoDatabase::SQLite;
+    std::string folder;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help") return Usage();
+        if (a == "--postgres" && i + 1 < argc) {
+            options.Database = demo::TDemoDatabase::PostgreSQL;
+            options.PgServer = argv[++i];
+        } else if (a == "--documents" && i + 1 < argc) {
+            char* end = nullptr;
+            options.BulkDocuments = std::strtoll(argv[++i], &end, 10);
+            if (*end || options.BulkDocuments < 0) {
+                std::fprintf(stderr, "orvane-demo: --documents wants a count, not '%s'\n", argv[i]);
+                return 2;
+            }
+        } else if (a == "--no-database") {
+            options.Database = demo::TDemoDatabase::None;
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage();
+        } else if (folder.empty()) {
+            folder = a;
+        } else {
+            return Usage();
+        }
     }
-    std::string folder =
-        argc == 2 ? argv[1] : win::ExtractFilePath(win::GetExeFileName()) + "installation";
+    if (folder.empty()) folder = win::ExtractFilePath(win::GetExeFileName()) + "installation";
     try {
-        demo::TDemoLayout l = demo::CreateDemoInstallation(folder);
+        demo::TDemoLayout l = demo::CreateDemoInstallation(folder, options);
         setenv("ORVANE_REGISTRY", l.RegistryFile.c_str(), 1);
         // The demo is a simplified-Chinese workstation unless the caller says otherwise.
         setenv("ORVANE_ACP", "936", 0);
@@ -61,6 +95,24 @@ int main(int argc, char** argv) {
         for (const std::string& f : l.Replaced)
             std::printf("  replaced %s (the earlier copy is kept as %s.bak)\n", f.c_str(),
                         f.c_str());
+        if (!l.Data.Rows.empty()) {
+            std::string where = l.ConnectionString;
+            const size_t pw = rtl::UpperCase(where).find("PASSWORD=");
+            if (pw != std::string::npos) where = where.substr(0, pw) + "Password=***";
+            std::printf("Databases: %s (company %s, database %s)\n", where.c_str(),
+                        demo::kCompanyID, demo::kCompanyDB);
+            std::string counts;
+            for (const auto& [table, rows] : l.Data.Rows)
+                counts += (counts.empty() ? "" : ", ") + table + " " + std::to_string(rows);
+            std::printf("  rows: %s\n", counts.c_str());
+            if (options.BulkDocuments > 0)
+                std::printf("  and %lld open documents of customer %s\n",
+                            static_cast<long long>(options.BulkDocuments), demo::kBulkCustomer);
+            std::printf("  users (see docs/demo-data.md for their passwords):");
+            for (const demo::TDemoUser& u : demo::DemoUsers())
+                std::printf(" %s", u.ID);
+            std::printf("\n\n");
+        }
 
         TOrvaneIniC c;
         std::printf("Client profile (%s): %s\n", c.IniFileName.c_str(), Outcome(c).c_str());

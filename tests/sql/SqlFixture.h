@@ -1,6 +1,6 @@
-// The schema and rows the SQL of the write-off job and its framework runs against: the system
-// tables (notices, portal settings) and one company database with the columns the queries use.
-// Later steps grow this into the demo data set; it is the one place the test schema lives.
+// The small rows the SQL of the write-off job and its framework runs against, in the demo
+// installation's tables (suite/demo/DemoSchema): the system tables (notices, portal settings)
+// and one company database. Each row names only the columns its test is about.
 #pragma once
 
 #include "platform/db/ADODB.h"
@@ -13,8 +13,8 @@ namespace sqltest {
 // a schema on PostgreSQL).
 inline constexpr const char* kCompany = "COMP01";
 
-// Creates the tables (dropping what exists) in the system database and in the company database
-// and fills them with the small fixture rows.
+// Creates the demo schema's tables (dropping what exists) in the system database and in the
+// company database and fills them with the small fixture rows.
 void CreateFixture(db::TADOConnection& conn);
 
 // Adds `count` open sales invoices of one customer (for benchmarks), numbered after the

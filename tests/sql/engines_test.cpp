@@ -319,11 +319,11 @@ TEST_P(Engines, TransactionsCommitOrRollBackAndDoNotNest) {
     const int before = count();
     EXPECT_EQ(conn().BeginTrans(), 1);
     EXPECT_THROW(conn().BeginTrans(), EADOError);
-    conn().Execute("INSERT INTO ADMTD VALUES ('x', 'y')");
+    conn().Execute("INSERT INTO ADMTD (TD001, TD004) VALUES ('x', 'y')");
     conn().RollbackTrans();
     EXPECT_EQ(count(), before);
     conn().BeginTrans();
-    conn().Execute("INSERT INTO ADMTD VALUES ('x', 'y')");
+    conn().Execute("INSERT INTO ADMTD (TD001, TD004) VALUES ('x', 'y')");
     conn().CommitTrans();
     EXPECT_EQ(count(), before + 1);
     EXPECT_THROW(conn().CommitTrans(), EADOError);
