@@ -1,18 +1,12 @@
 // A server in a process of its own that dies or hangs under a call: the client gets a clear
 // error within its time-out, and connects again once a server is back.
 #include "tests/midas/MidasTest.h"
+#include "tests/support/ChildProcess.h"
 
 #include <asio.hpp>
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace midas;
 using midas_test::ProgID;
@@ -21,48 +15,12 @@ using TClock = std::chrono::steady_clock;
 
 namespace {
 
-// midas_test_server in a child process; killed with the fixture.
-class ServerProcess {
-public:
-    explicit ServerProcess(uint16_t port) {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string portText = std::to_string(port);
-        char* argv[] = {const_cast<char*>(MIDAS_TEST_SERVER), const_cast<char*>(ProgID),
-                        const_cast<char*>(portText.c_str()), nullptr};
-        const int rc = posix_spawn(&FPid, MIDAS_TEST_SERVER, &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) throw std::runtime_error("cannot start " MIDAS_TEST_SERVER);
-        // "PORT <n>" once it listens.
-        FILE* f = fdopen(out[0], "r");
-        unsigned p = 0;
-        const bool ok = std::fscanf(f, "PORT %u", &p) == 1;
-        std::fclose(f);
-        if (!ok) throw std::runtime_error("the test server did not start");
-        Port = uint16_t(p);
-    }
-    ~ServerProcess() { Kill(); }
-    // Stops the process and waits until it is stopped; or lets it go on.
-    void Stop() {
-        ::kill(FPid, SIGSTOP);
-        waitpid(FPid, nullptr, WUNTRACED);
-    }
-    void Continue() { ::kill(FPid, SIGCONT); }
-    void Kill() {
-        if (FPid <= 0) return;
-        ::kill(FPid, SIGKILL);
-        waitpid(FPid, nullptr, 0);
-        FPid = 0;
-    }
-    uint16_t Port = 0;
-
-private:
-    pid_t FPid = 0;
+// midas_test_server in a child process, hosting the test object on a port (0: any free one).
+struct ServerProcess : testing_support::TServerProcess {
+    explicit ServerProcess(uint16_t port)
+        : TServerProcess(MIDAS_TEST_SERVER, {ProgID, std::to_string(port)}),
+          Port(uint16_t(TServerProcess::Port())) {}
+    uint16_t Port;
 };
 
 class ProcessTest : public midas_test::RegistryFixture {

@@ -8,20 +8,15 @@
 #include "platform/midas/SConnect.h"
 #include "services/Schedule.h"
 #include "tests/sql/PgCluster.h"
+#include "tests/support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <set>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 using namespace reportcounter;
 using ole::Variant;
@@ -379,40 +374,11 @@ TEST(ReportCounter, ConcurrentRequestsGetUniqueNumbers) {
 
 namespace {
 
-// reportcounterd in a child process.
-class Daemon {
-public:
-    Daemon() {
-        int out[2];
-        if (pipe(out) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        char* argv[] = {const_cast<char*>(RC_DAEMON), const_cast<char*>("run"),
-                        const_cast<char*>("--port"), const_cast<char*>("0"), nullptr};
-        const int rc = posix_spawn(&FPid, RC_DAEMON, &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        if (rc != 0) throw std::runtime_error("cannot start " RC_DAEMON);
-        FILE* f = fdopen(out[0], "r");
-        unsigned p = 0;
-        const bool ok = std::fscanf(f, "PORT %u", &p) == 1;
-        std::fclose(f);
-        if (!ok) throw std::runtime_error("reportcounterd did not start");
-        Port = int(p);
-    }
-    ~Daemon() { Kill(); }
-    void Kill() {
-        if (FPid <= 0) return;
-        ::kill(FPid, SIGKILL);
-        waitpid(FPid, nullptr, 0);
-        FPid = 0;
-    }
-    int Port = 0;
-
-private:
-    pid_t FPid = 0;
+// reportcounterd in a child process, on any free port.
+struct Daemon : testing_support::TServerProcess {
+    Daemon()
+        : TServerProcess(RC_DAEMON, {"run", "--port", "0"}), Port(int(TServerProcess::Port())) {}
+    int Port;
 };
 
 struct FreeComponent {
