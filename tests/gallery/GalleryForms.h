@@ -3,6 +3,7 @@
 #pragma once
 
 #include "TfrmGallery.form.h"
+#include "TfrmControls.form.h"
 #include "TfrmPanels.form.h"
 
 #include "platform/vcl/Forms.h"
@@ -17,6 +18,13 @@ public:
 class TfrmPanels : public vcl::TForm {
     RTL_DECLARE_CLASS(TfrmPanels, vcl::TForm)
     ORVANE_FORM_COMPONENTS(TfrmPanels)
+public:
+    using vcl::TForm::TForm;
+};
+
+class TfrmControls : public vcl::TForm {
+    RTL_DECLARE_CLASS(TfrmControls, vcl::TForm)
+    ORVANE_FORM_COMPONENTS(TfrmControls)
 public:
     using vcl::TForm::TForm;
 };
