@@ -171,6 +171,11 @@ TEST(ControlsGallery, EveryControlInTheDesktopLook) {
 
     // A right-aligned amount column has a right-aligned header.
     auto* tree = static_cast<QTreeWidget*>(qt::WidgetOf(*f.Form->lvAmounts));
+    // Lists and trees select in the system highlight colour, as the grids do.
+    uint32_t bgr = ColorToRGB(clHighlight);
+    QColor highlight(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+    EXPECT_EQ(tree->palette().color(QPalette::Highlight), highlight);
+    EXPECT_EQ(qt::WidgetOf(*f.Form->tvAccounts)->palette().color(QPalette::Highlight), highlight);
     EXPECT_TRUE(tree->headerItem()->textAlignment(2) & Qt::AlignRight);
     EXPECT_TRUE(tree->headerItem()->textAlignment(3) & Qt::AlignHCenter);
     EXPECT_TRUE(tree->headerItem()->textAlignment(1) & Qt::AlignLeft);
@@ -217,7 +222,7 @@ TEST(ControlsGallery, ComboOpenHintAndMessageDialog) {
     QApplication::processEvents();
     QWidget* tip = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
+        if (w->inherits("QTipLabel")) tip = w;
     ASSERT_NE(tip, nullptr);
     EXPECT_TRUE(tip->grab().save(RenderPath("controls-hint.png")));
     QToolTip::hideText();

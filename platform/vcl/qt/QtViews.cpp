@@ -345,10 +345,34 @@ TPaintView::TPaintView(TControl& control) : TWidgetView(control, new TPaintWidge
 
 void InstallDesktopLook() {
     // One classic desktop look for every view, whatever the desktop around the process uses.
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
-        QApplication::setPalette(style->standardPalette());
+    // The palette is the system colours the model draws with, so that a selection in a list
+    // or tree has the grid's highlight and the frames match the self-drawn controls.
+    auto rgb = [](TColor c) {
+        uint32_t v = ColorToRGB(c);
+        return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+    };
+    QPalette pal = QApplication::style()->standardPalette();
+    const std::pair<QPalette::ColorRole, TColor> roles[] = {
+        {QPalette::Window, clBtnFace},          {QPalette::WindowText, clWindowText},
+        {QPalette::Base, clWindow},             {QPalette::AlternateBase, clBtnFace},
+        {QPalette::Text, clWindowText},         {QPalette::Button, clBtnFace},
+        {QPalette::ButtonText, clBtnText},      {QPalette::Light, clBtnHighlight},
+        {QPalette::Midlight, cl3DLight},        {QPalette::Mid, clBtnShadow},
+        {QPalette::Dark, clBtnShadow},          {QPalette::Shadow, cl3DDkShadow},
+        {QPalette::Highlight, clHighlight},     {QPalette::HighlightedText, clHighlightText},
+        {QPalette::ToolTipBase, clInfoBk},      {QPalette::ToolTipText, clInfoText},
+    };
+    for (const auto& [role, color] : roles) {
+        pal.setColor(QPalette::Active, role, rgb(color));
+        pal.setColor(QPalette::Inactive, role, rgb(color));
+        if (role != QPalette::Text && role != QPalette::WindowText && role != QPalette::ButtonText)
+            pal.setColor(QPalette::Disabled, role, rgb(color));
     }
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, rgb(clGrayText));
+    QApplication::setPalette(pal);
     // Windows face names reach Qt also where a widget takes a family by name (style sheets,
     // rich text): the same stand-ins as the model's fonts, Song faces for the Song names.
     const QStringList song{QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")};
