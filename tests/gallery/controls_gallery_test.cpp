@@ -1,6 +1,10 @@
 // Every control class of the platform on one form, in the platform's desktop look: rendered
 // for a person to look at (the project's visual reference) and checked where the look is
 // behaviour (fonts, glyphs of the button kinds, header alignment, grid lines).
+#include "components/KtrEdit.h"
+
+#include "platform/db/DBCtrls.h"
+#include "platform/db/wwClient.h"
 #include "platform/vcl/AlignGrid.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
@@ -135,6 +139,30 @@ struct ControlsForm {
             panel->SetWidth(p.width);
             panel->SetAlignment(p.align);
         }
+        // The data-aware edits over one record: the plain one, and the captioned one with
+        // its lookup button.
+        auto* data = Create<db::TClientDataSet>(Form);
+        data->FieldDefs().Add("MA001", db::TFieldType::ftString, 10);
+        data->FieldDefs().Add("MA002", db::TFieldType::ftString, 30);
+        data->CreateDataSet();
+        data->Append();
+        data->FieldByName("MA001")->SetAsString("C0001");
+        data->FieldByName("MA002")->SetAsString("华东电子有限公司");
+        data->Post();
+        auto* source = Create<db::TDataSource>(Form);
+        source->SetDataSet(data);
+        auto* name = Create<db::TDBEdit>(Form);
+        name->SetParent(Form);
+        name->SetBounds(8, 464, 160, 21);
+        name->SetDataSource(source);
+        name->SetDataField("MA002");
+        auto* customer = Create<components::TKtBtnDBEdit>(Form);
+        customer->SetParent(Form);
+        customer->SetBounds(264, 464, 100, 21);
+        customer->SetCaption("客户编号");
+        customer->SetGlyphIndex(60);
+        customer->SetDataSource(source);
+        customer->SetDataField("MA001");
         Form->Show();
         Window = qt::WidgetOf(*Form);
         QApplication::processEvents();

@@ -193,7 +193,10 @@ object frmControls: TfrmControls
       '预开发票 6A'
       '多角贸易结账单 66'
       '其他应收单 6B'
-      '销货退回单 6C')
+      '销货退回单 6C'
+      '应收票据 6D'
+      '坏账冲销单 6E'
+      '预收冲应收 6F')
   end
   object lvAmounts: TListView
     Left = 8
