@@ -721,8 +721,7 @@ void TSelectPanel::VerticalRange() {
     if (const std::string* w = Word(*FBeginWords, 1)) lblBegin->SetCaption(*w);
     if (const std::string* w = Word(*FFinalWords, 1)) lblFinal->SetCaption(*w);
     const int g = (pnlRange->Height() - edBegin->Height() - edFinal->Height()) / 3;
-    lblBegin->SetBounds(2, LabelTop(g, *edBegin, *lblBegin), lblBegin->Width(),
-                        lblBegin->Height());
+    lblBegin->SetBounds(2, LabelTop(g, *edBegin, *lblBegin), lblBegin->Width(), lblBegin->Height());
     int width = pnlRange->Width() - lblBegin->Left() - lblBegin->Width() - 2;
     if (FCanOpenWin) width -= btnBegin->Width() + 2;
     edBegin->SetBounds(lblBegin->Left() + lblBegin->Width() + 2, g, width, edBegin->Height());

@@ -2,8 +2,8 @@
 // in each of its looks.
 #pragma once
 
-#include "TfrmGallery.form.h"
 #include "TfrmControls.form.h"
+#include "TfrmGallery.form.h"
 #include "TfrmPanels.form.h"
 
 #include "platform/vcl/Forms.h"

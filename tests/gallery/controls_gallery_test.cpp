@@ -181,9 +181,9 @@ TEST(ControlsGallery, EveryControlInTheDesktopLook) {
 
     // Each kind's button shows a picture of its kind, and the pictures differ.
     std::vector<QImage> glyphs;
-    for (TBitBtn* b : {f.Form->btnOK, f.Form->btnCancel, f.Form->btnYes, f.Form->btnNo,
-                       f.Form->btnClose, f.Form->btnHelp, f.Form->btnAbort, f.Form->btnRetry,
-                       f.Form->btnIgnore, f.Form->btnAll}) {
+    for (TBitBtn* b :
+         {f.Form->btnOK, f.Form->btnCancel, f.Form->btnYes, f.Form->btnNo, f.Form->btnClose,
+          f.Form->btnHelp, f.Form->btnAbort, f.Form->btnRetry, f.Form->btnIgnore, f.Form->btnAll}) {
         auto* button = static_cast<QAbstractButton*>(qt::WidgetOf(*b));
         SCOPED_TRACE(b->Name());
         ASSERT_FALSE(button->icon().isNull());
@@ -312,8 +312,8 @@ TEST(ControlsGallery, ScreenShotOfARealWindow) {
     ControlsForm f;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.Window));
     QTest::qWait(200);
-    EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
-        RenderPath("controls-screen.png")));
+    EXPECT_TRUE(
+        QGuiApplication::primaryScreen()->grabWindow(0).save(RenderPath("controls-screen.png")));
 }
 
 } // namespace

@@ -161,10 +161,11 @@ TEST(Font, OnChangeAndPublishedProperties) {
 TEST(Font, ChineseFacesResolveToAnInstalledCjkFont) {
     TFont f;
     // Song (Ming) names get the installed Song face, the Hei names the Hei face.
-    const std::pair<const char*, const char*> faces[] = {
-        {"宋体", "AR PL UMing CN"},   {"SimSun", "AR PL UMing CN"},
-        {"新細明體", "AR PL UMing TW"}, {"MingLiU", "AR PL UMing TW"},
-        {"黑体", "WenQuanYi Micro Hei"}};
+    const std::pair<const char*, const char*> faces[] = {{"宋体", "AR PL UMing CN"},
+                                                         {"SimSun", "AR PL UMing CN"},
+                                                         {"新細明體", "AR PL UMing TW"},
+                                                         {"MingLiU", "AR PL UMing TW"},
+                                                         {"黑体", "WenQuanYi Micro Hei"}};
     for (const auto& [face, standIn] : faces) {
         f.SetName(face);
         EXPECT_EQ(f.ToQFont().families().front().toStdString(), standIn) << face;

@@ -27,11 +27,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QStyledItemDelegate>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -444,9 +444,7 @@ public:
 
 class TListViewWidget : public QTreeWidget {
 public:
-    explicit TListViewWidget(TCustomListView& model) : FModel(model) {
-        setItemDelegate(Delegate);
-    }
+    explicit TListViewWidget(TCustomListView& model) : FModel(model) { setItemDelegate(Delegate); }
     bool Syncing = false;
     TGridLinesDelegate* Delegate = new TGridLinesDelegate(this);
 

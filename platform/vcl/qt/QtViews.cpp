@@ -355,14 +355,14 @@ void InstallDesktopLook() {
     };
     QPalette pal = QApplication::style()->standardPalette();
     const std::pair<QPalette::ColorRole, TColor> roles[] = {
-        {QPalette::Window, clBtnFace},          {QPalette::WindowText, clWindowText},
-        {QPalette::Base, clWindow},             {QPalette::AlternateBase, clBtnFace},
-        {QPalette::Text, clWindowText},         {QPalette::Button, clBtnFace},
-        {QPalette::ButtonText, clBtnText},      {QPalette::Light, clBtnHighlight},
-        {QPalette::Midlight, cl3DLight},        {QPalette::Mid, clBtnShadow},
-        {QPalette::Dark, clBtnShadow},          {QPalette::Shadow, cl3DDkShadow},
-        {QPalette::Highlight, clHighlight},     {QPalette::HighlightedText, clHighlightText},
-        {QPalette::ToolTipBase, clInfoBk},      {QPalette::ToolTipText, clInfoText},
+        {QPalette::Window, clBtnFace},      {QPalette::WindowText, clWindowText},
+        {QPalette::Base, clWindow},         {QPalette::AlternateBase, clBtnFace},
+        {QPalette::Text, clWindowText},     {QPalette::Button, clBtnFace},
+        {QPalette::ButtonText, clBtnText},  {QPalette::Light, clBtnHighlight},
+        {QPalette::Midlight, cl3DLight},    {QPalette::Mid, clBtnShadow},
+        {QPalette::Dark, clBtnShadow},      {QPalette::Shadow, cl3DDkShadow},
+        {QPalette::Highlight, clHighlight}, {QPalette::HighlightedText, clHighlightText},
+        {QPalette::ToolTipBase, clInfoBk},  {QPalette::ToolTipText, clInfoText},
     };
     for (const auto& [role, color] : roles) {
         pal.setColor(QPalette::Active, role, rgb(color));
