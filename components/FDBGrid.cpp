@@ -273,7 +273,7 @@ void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empt
     // Column geometry: N columns of cw pixels with lw-pixel lines between them; the pixels
     // left over widen column 0.
     const int lw = FGridLineWidth, width = r.Right - r.Left;
-    const int zeroWidth = canvas.TextWidth("0");
+    int zeroWidth = canvas.TextWidth("0");
     int cw;
     if (FFixColWidth) {
         cw = zeroWidth + 1;
@@ -332,6 +332,12 @@ void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empt
         len = int(text.size());
     }
 
+    // Places narrower than a digit: the digits are set smaller until one fits, rather than
+    // cut at the separators.
+    for (int px = std::abs(canvas.Font()->GetHeight()); zeroWidth > cw && px > 4; --px) {
+        canvas.Font()->SetHeight(-(px - 1));
+        zeroWidth = canvas.TextWidth("0");
+    }
     const int textHeight = canvas.TextHeight("0");
     const int h = FTextLayout == TTextLayout::tlTop      ? 0
                   : FTextLayout == TTextLayout::tlBottom ? r.Height() - textHeight
@@ -356,11 +362,11 @@ void TCurrencyStyle::DrawWithDecimals(TCanvas& canvas, const TRect& r, bool empt
 
     // The digits: the integer part (with its "-") ends left of the decimal columns; the point
     // itself takes no column, the red line stands for it.
+    // Every place looks alike: a filled one gets no outline of its own (the separators are
+    // the places' only lines), and a digit stays inside its place.
     auto digit = [&](int col, char ch) {
         if (col < 0 || col >= n) return;
         const TRect cell = colRect(col);
-        canvas.Brush()->SetStyle(TBrushStyle::bsClear); // the box's outline, in the pen
-        canvas.Rectangle(cell);
         drawIn(cell, colLeft(col) + (cw - zeroWidth) / 2, std::string(1, ch));
     };
     const int intChars = len - d - int(dot);

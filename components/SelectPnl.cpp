@@ -681,11 +681,22 @@ void TSelectPanel::ChoiceLook() {
     other->SetBounds(left, top, width, height);
 }
 
+namespace {
+
+// A label beside an edit at the edit's top stands on the baseline of the edit's text: the
+// edit centres its line, the auto-sized label is one line high.
+int LabelTop(int editTop, const TControl& edit, const TControl& label) {
+    return editTop + std::max(0, (edit.Height() - label.Height()) / 2);
+}
+
+} // namespace
+
 void TSelectPanel::HorizontalRange() {
     if (const std::string* w = Word(*FBeginWords, 0)) lblBegin->SetCaption(*w);
     if (const std::string* w = Word(*FFinalWords, 0)) lblFinal->SetCaption(*w);
     const int top = (pnlRange->Height() - edBegin->Height()) / 2;
-    lblBegin->SetBounds(2, top, lblBegin->Width(), lblBegin->Height());
+    lblBegin->SetBounds(2, LabelTop(top, *edBegin, *lblBegin), lblBegin->Width(),
+                        lblBegin->Height());
     const int buttons = FCanOpenWin ? btnBegin->Width() + btnFinal->Width() + 4 : 0;
     const int w = (pnlRange->Width() - lblBegin->Left() - lblBegin->Width() - lblFinal->Width() -
                    4 - buttons) /
@@ -698,7 +709,8 @@ void TSelectPanel::HorizontalRange() {
         btnBegin->SetBounds(edBeginRight + 2, top, btnBegin->Width(), btnBegin->Height());
         finalLeft = btnBegin->Left() + btnBegin->Width() + 2;
     }
-    lblFinal->SetBounds(finalLeft, top, lblFinal->Width(), lblFinal->Height());
+    lblFinal->SetBounds(finalLeft, LabelTop(top, *edFinal, *lblFinal), lblFinal->Width(),
+                        lblFinal->Height());
     edFinal->SetBounds(lblFinal->Left() + lblFinal->Width() + 2, top, w, edFinal->Height());
     if (FCanOpenWin)
         btnFinal->SetBounds(edFinal->Left() + edFinal->Width() + 2, top, btnFinal->Width(),
@@ -709,14 +721,15 @@ void TSelectPanel::VerticalRange() {
     if (const std::string* w = Word(*FBeginWords, 1)) lblBegin->SetCaption(*w);
     if (const std::string* w = Word(*FFinalWords, 1)) lblFinal->SetCaption(*w);
     const int g = (pnlRange->Height() - edBegin->Height() - edFinal->Height()) / 3;
-    lblBegin->SetBounds(2, g, lblBegin->Width(), lblBegin->Height());
+    lblBegin->SetBounds(2, LabelTop(g, *edBegin, *lblBegin), lblBegin->Width(), lblBegin->Height());
     int width = pnlRange->Width() - lblBegin->Left() - lblBegin->Width() - 2;
     if (FCanOpenWin) width -= btnBegin->Width() + 2;
     edBegin->SetBounds(lblBegin->Left() + lblBegin->Width() + 2, g, width, edBegin->Height());
     btnBegin->SetBounds(edBegin->Left() + edBegin->Width() + 1, g, btnBegin->Width(),
                         btnBegin->Height());
-    const int top = g + lblBegin->Top() + edBegin->Height();
-    lblFinal->SetBounds(2, top, lblFinal->Width(), lblFinal->Height());
+    const int top = g + g + edBegin->Height();
+    lblFinal->SetBounds(2, LabelTop(top, *edFinal, *lblFinal), lblFinal->Width(),
+                        lblFinal->Height());
     edFinal->SetBounds(edBegin->Left(), top, edBegin->Width(), edFinal->Height());
     btnFinal->SetBounds(btnBegin->Left(), top, btnFinal->Width(), btnFinal->Height());
 }

@@ -884,6 +884,9 @@ std::string TwwDBGrid::CellText(const TwwGridColumn& column, int record) const {
 
 void TwwDBGrid::CalcCellColors(TField* field, TGridDrawState state, bool highlight, TFont* font,
                                TBrush* brush) {
+    // A read-only field's cells are told apart from the editable ones by their grey text
+    // (docs/look.md); the colour event may still decide otherwise.
+    if (!highlight && field && field->ReadOnly()) font->SetColor(clGrayText);
     FOnCalcCellColors(this, field, state, highlight, font, brush);
 }
 

@@ -63,16 +63,20 @@ int WidthOf(const TFont& font, const std::string& text) {
 
 QFont TFont::ToQFont() const {
     static const char* const kCjk = "WenQuanYi Micro Hei";
+    // The Song (Ming) faces: AR PL UMing has its own Latin letters and digits of one width,
+    // so amounts set in these faces line up in their columns.
+    static const char* const kSong = "AR PL UMing CN";
+    static const char* const kMing = "AR PL UMing TW";
     // Windows face names the forms use, and what stands in for them here.
     static const std::map<std::string, const char*> kFaces = {
-        {"宋体", kCjk},
-        {"SimSun", kCjk},
-        {"新宋体", kCjk},
-        {"NSimSun", kCjk},
-        {"新細明體", kCjk},
-        {"MingLiU", kCjk},
-        {"PMingLiU", kCjk},
-        {"细明体", kCjk},
+        {"宋体", kSong},
+        {"SimSun", kSong},
+        {"新宋体", kSong},
+        {"NSimSun", kSong},
+        {"新細明體", kMing},
+        {"MingLiU", kMing},
+        {"PMingLiU", kMing},
+        {"细明体", kMing},
         {"黑体", kCjk},
         {"SimHei", kCjk},
         {"微软雅黑", kCjk},

@@ -30,7 +30,7 @@ constexpr TColor kSysPalette[31] = {
     0x808080, // button shadow
     0x808080, // grey text
     0x000000, // button text
-    0xC0C0C0, // inactive caption text
+    0xFFFFFF, // inactive caption text: white, readable on the grey of the inactive caption
     0xFFFFFF, // button highlight
     0x000000, // 3-D dark shadow
     0xC0C0C0, // 3-D light

@@ -127,7 +127,8 @@ void TStatusBar::Paint() {
     TCanvas* canvas = Canvas();
     canvas->FillRect({0, 0, Width(), Height()});
     auto text = [&](const std::string& s, TRect r, TAlignment a) {
-        InflateRect(r, -2, -1);
+        // Inside the bevel, with two pixels of room on either side of the text.
+        InflateRect(r, -3, -1);
         canvas->Brush()->SetStyle(TBrushStyle::bsClear);
         unsigned align = a == TAlignment::taCenter         ? DT_CENTER
                          : a == TAlignment::taRightJustify ? DT_RIGHT

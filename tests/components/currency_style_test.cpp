@@ -105,6 +105,44 @@ TEST_F(LedgerTest, DigitsInTheirColumnsAndTheSeparatorColours) {
     EXPECT_EQ(Canvas->Pixel(kCellWidth, 10), clWhite); // nothing right of the cell
 }
 
+TEST_F(LedgerTest, FilledAndFreePlacesLookAlikeAndDigitsStayInNarrowPlaces) {
+    // No outline around filled places: the top and bottom rows of a filled place are the
+    // background, as those of a free one.
+    Draw(1234.5);
+    for (int x : {ColumnLeft(1) + 3, ColumnLeft(6) + 3}) {
+        EXPECT_EQ(Canvas->Pixel(x, Cell.Top), clWhite) << x;
+        EXPECT_EQ(Canvas->Pixel(x, Cell.Bottom - 1), clWhite) << x;
+    }
+    // Places of 4 pixels, narrower than a 12-pixel digit: every separator keeps its colour
+    // from top to bottom, and each digit still leaves ink in its place.
+    struct Case {
+        double amount;
+        const char* label;
+    } cases[] = {{1234.5, "fits"}, {98765432109.0, "overflow"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Canvas->Brush()->SetColor(clWhite);
+        Canvas->FillRect({0, 0, Bitmap.GetWidth(), Bitmap.GetHeight()});
+        const TRect narrow{0, 5, 49, 5 + kCellHeight}; // 10 places of 4 pixels, 9 lines
+        Style.DrawWithDecimals(*Canvas, narrow, false, 0, 2, c.amount);
+        for (int i = 1; i < 10; ++i) {
+            const int x = 5 * i - 1 + 0; // rest 0: the line before place i
+            const TColor line = Canvas->Pixel(x, narrow.Top + 2);
+            for (int y = narrow.Top; y < narrow.Bottom; ++y)
+                ASSERT_EQ(Canvas->Pixel(x, y), line) << "line " << i << " at y " << y;
+        }
+        int inked = 0;
+        for (int k = 0; k < 10; ++k) {
+            bool ink = false;
+            for (int y = narrow.Top; y < narrow.Bottom; ++y)
+                for (int x = 5 * k; x < 5 * k + 4; ++x)
+                    ink = ink || Dark(Canvas->Pixel(x, y));
+            inked += ink;
+        }
+        EXPECT_EQ(inked, std::string(c.label) == "fits" ? 6 : 10);
+    }
+}
+
 TEST_F(LedgerTest, OverflowNegativeSignZeroAndDecimalCounts) {
     struct Case {
         double amount;

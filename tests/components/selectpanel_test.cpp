@@ -192,8 +192,11 @@ TEST_F(SelectPanelTest, LayoutArithmetic) {
         EXPECT_EQ(eb->Left(), 2 + lb->Width() + 1);
         EXPECT_EQ(eb->Width(), std::max(0, w));
         EXPECT_EQ(ef->Width(), eb->Width());
-        for (TControl* x : std::initializer_list<TControl*>{lb, eb, lf, ef})
+        for (TControl* x : std::initializer_list<TControl*>{eb, ef})
             EXPECT_EQ(x->Top(), top);
+        // The labels stand on the baseline of the edits' text: centred on the edit's line.
+        for (TControl* x : std::initializer_list<TControl*>{lb, lf})
+            EXPECT_EQ(x->Top(), top + (24 - x->Height()) / 2);
         if (c.CanOpenWin) {
             EXPECT_EQ(Panel->btnBegin->Left(), eb->Left() + eb->Width() + 2);
             EXPECT_EQ(lf->Left(), Panel->btnBegin->Left() + 23 + 2);
@@ -222,6 +225,8 @@ TEST_F(SelectPanelTest, LayoutArithmetic) {
         const int g = (r->Height() - 48) / 3;
         EXPECT_EQ(Panel->edBegin->Top(), g);
         EXPECT_EQ(Panel->edFinal->Top(), 2 * g + 24);
+        EXPECT_EQ(Panel->lblBegin->Top(), g + (24 - Panel->lblBegin->Height()) / 2);
+        EXPECT_EQ(Panel->lblFinal->Top(), 2 * g + 24 + (24 - Panel->lblFinal->Height()) / 2);
         EXPECT_EQ(Panel->edFinal->Left(), Panel->edBegin->Left());
         EXPECT_EQ(Panel->btnBegin->Left() + 23, r->Width() - 1);
         EXPECT_EQ(Panel->btnFinal->Left(), Panel->btnBegin->Left());

@@ -2,6 +2,7 @@
 // in each of its looks.
 #pragma once
 
+#include "TfrmControls.form.h"
 #include "TfrmGallery.form.h"
 #include "TfrmPanels.form.h"
 
@@ -17,6 +18,13 @@ public:
 class TfrmPanels : public vcl::TForm {
     RTL_DECLARE_CLASS(TfrmPanels, vcl::TForm)
     ORVANE_FORM_COMPONENTS(TfrmPanels)
+public:
+    using vcl::TForm::TForm;
+};
+
+class TfrmControls : public vcl::TForm {
+    RTL_DECLARE_CLASS(TfrmControls, vcl::TForm)
+    ORVANE_FORM_COMPONENTS(TfrmControls)
 public:
     using vcl::TForm::TForm;
 };

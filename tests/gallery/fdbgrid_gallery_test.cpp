@@ -144,6 +144,18 @@ TEST(FDBGridGallery, TheReceivablesGridRenderedOffscreen) {
     EXPECT_EQ(At(img, reason3.Right - 3, reason3.Top + 2), RGB(251, 255, 236));
     const TRect first = f.Grid->CellRect(2, 1);
     EXPECT_EQ(At(img, first.Right - 3, first.Top + 2), RGB(183, 220, 242));
+    // Read-only fields (the document number) in grey text, editable ones (the reason) black.
+    auto ink = [&](const TRect& r, int below) {
+        int n = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x)
+                if (qGray(img.pixel(x, y)) < below) ++n;
+        return n;
+    };
+    const TRect number = f.Grid->CellRect(5, 2);
+    EXPECT_EQ(ink(number, 80), 0);
+    EXPECT_GT(ink(number, 170), 10);
+    EXPECT_GT(ink(reason2, 80), 10);
 
     // The same grid with the write-off amounts drawn ledger-style.
     TCurrencyStyle* style = f.Grid->CHNCurrencyFields();

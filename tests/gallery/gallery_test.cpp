@@ -110,6 +110,9 @@ TEST_F(GalleryTest, CheckBoxPicturesRadioCaptionsAndTabsOnScreen) {
               Rgb(clActiveCaption));
     EXPECT_EQ(Shot.pixel(pages + QPoint(other.Left + 2, other.Top + 2)) & 0xFFFFFF,
               Rgb(clInactiveCaption));
+    // An inactive tab's caption stands out from its tab: text and ground differ in grey by
+    // at least half the range.
+    EXPECT_GE(std::abs(qGray(Rgb(clInactiveCaptionText)) - qGray(Rgb(clInactiveCaption))), 120);
 }
 
 TEST_F(GalleryTest, ClicksOnDrawnControlsGoThroughTheModel) {

@@ -458,6 +458,10 @@ end
         for (int y = 4; y < 18; ++y)
             ink = ink || (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu;
     EXPECT_TRUE(ink);
+    // The text is inset: two pixels of the panel's colour right of the bevel line.
+    for (int x = 1; x < 3; ++x)
+        for (int y = 4; y < 18; ++y)
+            EXPECT_EQ(img.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/support/GuiEnvironment.h"
 
 #include <dlfcn.h>
+#include <utility>
 
 using namespace vcl;
 
@@ -159,12 +160,18 @@ TEST(Font, OnChangeAndPublishedProperties) {
 
 TEST(Font, ChineseFacesResolveToAnInstalledCjkFont) {
     TFont f;
-    for (const char* face : {"宋体", "SimSun", "新細明體", "MingLiU"}) {
+    // Song (Ming) names get the installed Song face, the Hei names the Hei face.
+    const std::pair<const char*, const char*> faces[] = {{"宋体", "AR PL UMing CN"},
+                                                         {"SimSun", "AR PL UMing CN"},
+                                                         {"新細明體", "AR PL UMing TW"},
+                                                         {"MingLiU", "AR PL UMing TW"},
+                                                         {"黑体", "WenQuanYi Micro Hei"}};
+    for (const auto& [face, standIn] : faces) {
         f.SetName(face);
-        EXPECT_EQ(f.ToQFont().families().front().toStdString(), "WenQuanYi Micro Hei") << face;
+        EXPECT_EQ(f.ToQFont().families().front().toStdString(), standIn) << face;
     }
     f.SetName("宋体");
-    EXPECT_EQ(QFontInfo(f.ToQFont()).family().toStdString(), "WenQuanYi Micro Hei");
+    EXPECT_EQ(QFontInfo(f.ToQFont()).family().toStdString(), "AR PL UMing CN");
     TBitmap b;
     b.SetSize(40, 20);
     // A CJK character is about as wide as it is high; a missing glyph would not be.

@@ -14,6 +14,7 @@
 #include "platform/vcl/qt/QtViews.h"
 
 #include <functional>
+#include <map>
 
 #include <QApplication>
 #include <QBitmap>
@@ -24,11 +25,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -421,10 +424,29 @@ private:
 
 // ---- List view -----------------------------------------------------------------------------
 
+// Draws the lines between a report's cells when the list view asks for grid lines.
+class TGridLinesDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool Lines = false;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!Lines) return;
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Mid));
+        const QRect& r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+};
+
 class TListViewWidget : public QTreeWidget {
 public:
-    explicit TListViewWidget(TCustomListView& model) : FModel(model) {}
+    explicit TListViewWidget(TCustomListView& model) : FModel(model) { setItemDelegate(Delegate); }
     bool Syncing = false;
+    TGridLinesDelegate* Delegate = new TGridLinesDelegate(this);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -442,6 +464,13 @@ protected:
 private:
     TCustomListView& FModel;
 };
+
+Qt::Alignment AlignmentOf(TAlignment a) {
+    Qt::Alignment q = a == TAlignment::taRightJustify ? Qt::AlignRight
+                      : a == TAlignment::taCenter     ? Qt::AlignHCenter
+                                                      : Qt::AlignLeft;
+    return q | Qt::AlignVCenter;
+}
 
 class TListViewView : public TWidgetView {
 public:
@@ -470,8 +499,12 @@ protected:
         for (int i = 0; i < columns; ++i)
             labels << (i < m.Columns()->Count() ? ToQString(m.Column(i)->Caption()) : QString());
         Tree()->setHeaderLabels(labels);
-        for (int i = 0; report && i < m.Columns()->Count(); ++i)
+        static_cast<TListViewWidget*>(Tree())->Delegate->Lines = report && m.GridLines();
+        for (int i = 0; report && i < m.Columns()->Count(); ++i) {
             if (m.Column(i)->Width() >= 0) Tree()->setColumnWidth(i, m.Column(i)->Width());
+            // A header stands over its column the way the column's cells do.
+            Tree()->headerItem()->setTextAlignment(i, AlignmentOf(m.Column(i)->Alignment()));
+        }
         TListItems* items = m.Items();
         while (Tree()->topLevelItemCount() > items->Count())
             delete Tree()->takeTopLevelItem(Tree()->topLevelItemCount() - 1);
@@ -484,13 +517,8 @@ protected:
             for (int col = 1; col < columns; ++col) {
                 TStrings* sub = li->SubItems();
                 qi->setText(col, col - 1 < sub->Count() ? ToQString(sub->Get(col - 1)) : QString());
-                if (col < m.Columns()->Count()) {
-                    TAlignment a = m.Column(col)->Alignment();
-                    Qt::Alignment q = a == TAlignment::taRightJustify ? Qt::AlignRight
-                                      : a == TAlignment::taCenter     ? Qt::AlignHCenter
-                                                                      : Qt::AlignLeft;
-                    qi->setTextAlignment(col, q | Qt::AlignVCenter);
-                }
+                if (col < m.Columns()->Count())
+                    qi->setTextAlignment(col, AlignmentOf(m.Column(col)->Alignment()));
             }
             Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
             if (m.Checkboxes()) flags |= Qt::ItemIsUserCheckable;
@@ -651,6 +679,97 @@ QIcon GlyphIcon(const TButtonGlyph& glyph, bool enabled) {
     return QIcon(QPixmap::fromImage(image));
 }
 
+// The standard picture of a bit button's kind, drawn once per kind: green ticks for the
+// answers that go on, red crosses for those that stop, the classic colours of these buttons.
+QIcon KindIcon(TBitBtnKind kind) {
+    if (kind == TBitBtnKind::bkCustom) return {};
+    // Kept to the end of the process: icons must not outlive the application by destruction.
+    static auto& cache = *new std::map<TBitBtnKind, QIcon>;
+    if (auto it = cache.find(kind); it != cache.end()) return it->second;
+    QPixmap pm(18, 18);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor green(0, 128, 0), red(192, 0, 0), blue(0, 0, 160), olive(128, 128, 0);
+    auto pen = [&](const QColor& c, qreal w = 2.5) {
+        p.setPen(QPen(c, w, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+    };
+    auto tick = [&](qreal dx) {
+        pen(green);
+        p.drawPolyline(QPolygonF{{2 + dx, 9}, {6 + dx, 14}, {15 + dx, 3}});
+    };
+    auto cross = [&](const QColor& c) {
+        pen(c);
+        p.drawLine(QPointF(4, 4), QPointF(14, 14));
+        p.drawLine(QPointF(14, 4), QPointF(4, 14));
+    };
+    auto letter = [&](const QString& text, const QColor& c) {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(15);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(c);
+        p.drawText(QRect(0, 0, 18, 18), Qt::AlignCenter, text);
+    };
+    switch (kind) {
+    case TBitBtnKind::bkOK:
+    case TBitBtnKind::bkYes:
+        tick(0);
+        break;
+    case TBitBtnKind::bkAll:
+        tick(-2);
+        tick(3);
+        break;
+    case TBitBtnKind::bkCancel:
+        cross(red);
+        break;
+    case TBitBtnKind::bkNo:
+        pen(red, 2);
+        p.drawEllipse(QRectF(2.5, 2.5, 13, 13));
+        p.drawLine(QPointF(5, 13), QPointF(13, 5));
+        break;
+    case TBitBtnKind::bkAbort:
+        p.setPen(Qt::NoPen);
+        p.setBrush(red);
+        p.drawEllipse(QRectF(1, 1, 16, 16));
+        pen(Qt::white, 2);
+        p.drawLine(QPointF(6, 6), QPointF(12, 12));
+        p.drawLine(QPointF(12, 6), QPointF(6, 12));
+        break;
+    case TBitBtnKind::bkHelp:
+        letter(QStringLiteral("?"), blue);
+        break;
+    case TBitBtnKind::bkRetry: {
+        pen(green, 2);
+        p.drawArc(QRectF(3, 3, 12, 12), 90 * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawPolygon(QPolygonF{{9, 0}, {13, 3}, {9, 6}});
+        break;
+    }
+    case TBitBtnKind::bkIgnore:
+        pen(olive, 2);
+        p.drawLine(QPointF(3, 9), QPointF(15, 9));
+        p.drawPolyline(QPolygonF{{11, 5}, {15, 9}, {11, 13}});
+        break;
+    case TBitBtnKind::bkClose:
+        // A door standing open.
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(192, 192, 192));
+        p.drawRect(QRectF(4.5, 1.5, 10, 15));
+        p.setBrush(olive);
+        p.drawPolygon(QPolygonF{{4.5, 1.5}, {10.5, 3.5}, {10.5, 17.5}, {4.5, 16.5}});
+        p.setBrush(Qt::black);
+        p.drawEllipse(QRectF(8, 9, 1.5, 1.5));
+        break;
+    case TBitBtnKind::bkCustom:
+        break;
+    }
+    p.end();
+    return cache[kind] = QIcon(pm);
+}
+
 class TBitBtnView : public TWidgetView {
 public:
     explicit TBitBtnView(TControl& c) : TWidgetView(c, new QPushButton) {
@@ -668,9 +787,15 @@ protected:
     void UpdateState() override {
         auto& model = static_cast<TBitBtn&>(Control());
         Button()->setDefault(model.Default());
-        Button()->setIcon(GlyphIcon(model.ButtonGlyph(), model.Enabled()));
         TSize size = model.ButtonGlyph().ImageSize();
-        if (size.cx > 0) Button()->setIconSize(QSize(size.cx, size.cy));
+        if (size.cx > 0) {
+            Button()->setIcon(GlyphIcon(model.ButtonGlyph(), model.Enabled()));
+            Button()->setIconSize(QSize(size.cx, size.cy));
+        } else {
+            // A kind's button without a picture of its own shows the kind's.
+            Button()->setIcon(KindIcon(model.Kind()));
+            Button()->setIconSize(QSize(18, 18));
+        }
         Button()->setLayoutDirection(
             model.Layout() == TButtonLayout::blGlyphRight ? Qt::RightToLeft : Qt::LeftToRight);
     }

@@ -4,10 +4,13 @@
 #include "platform/vcl/Graphics.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleFactory>
 
 #include <unordered_map>
 
@@ -294,6 +297,20 @@ void TWidgetView::UpdateColor() {
     FWidget->setAutoFillBackground(true);
 }
 
+namespace {
+
+// A control shows its hint when it says so, or when it takes its parent's ShowHint and a
+// parent up the chain says so (a form with ShowHint = True shows every child's hint).
+bool HintShown(const TControl& control) {
+    for (const TControl* c = &control; c; c = c->Parent()) {
+        if (c->ShowHint()) return true;
+        if (!c->ParentShowHint()) return false;
+    }
+    return false;
+}
+
+} // namespace
+
 void TWidgetView::Update(TViewChange what) {
     if (!FWidget) return;
     const bool all = what == TViewChange::vcAll;
@@ -311,7 +328,7 @@ void TWidgetView::Update(TViewChange what) {
     if (all || what == TViewChange::vcFont) FWidget->setFont(FControl.Font()->ToQFont());
     if (all || what == TViewChange::vcColor) UpdateColor();
     if (all || what == TViewChange::vcHint)
-        FWidget->setToolTip(FControl.ShowHint() ? ToQString(FControl.Hint()) : QString());
+        FWidget->setToolTip(HintShown(FControl) ? ToQString(FControl.Hint()) : QString());
     if (all || what == TViewChange::vcText) UpdateText();
     if (all || what == TViewChange::vcState) UpdateState();
     if (all || what == TViewChange::vcVisible) FWidget->setVisible(FControl.Visible());
@@ -326,10 +343,51 @@ TPaintView::TPaintView(TControl& control) : TWidgetView(control, new TPaintWidge
     Widget()->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void InstallDesktopLook() {
+    // One classic desktop look for every view, whatever the desktop around the process uses.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
+    // The palette is the system colours the model draws with, so that a selection in a list
+    // or tree has the grid's highlight and the frames match the self-drawn controls.
+    auto rgb = [](TColor c) {
+        uint32_t v = ColorToRGB(c);
+        return QColor(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF);
+    };
+    QPalette pal = QApplication::style()->standardPalette();
+    const std::pair<QPalette::ColorRole, TColor> roles[] = {
+        {QPalette::Window, clBtnFace},      {QPalette::WindowText, clWindowText},
+        {QPalette::Base, clWindow},         {QPalette::AlternateBase, clBtnFace},
+        {QPalette::Text, clWindowText},     {QPalette::Button, clBtnFace},
+        {QPalette::ButtonText, clBtnText},  {QPalette::Light, clBtnHighlight},
+        {QPalette::Midlight, cl3DLight},    {QPalette::Mid, clBtnShadow},
+        {QPalette::Dark, clBtnShadow},      {QPalette::Shadow, cl3DDkShadow},
+        {QPalette::Highlight, clHighlight}, {QPalette::HighlightedText, clHighlightText},
+        {QPalette::ToolTipBase, clInfoBk},  {QPalette::ToolTipText, clInfoText},
+    };
+    for (const auto& [role, color] : roles) {
+        pal.setColor(QPalette::Active, role, rgb(color));
+        pal.setColor(QPalette::Inactive, role, rgb(color));
+        if (role != QPalette::Text && role != QPalette::WindowText && role != QPalette::ButtonText)
+            pal.setColor(QPalette::Disabled, role, rgb(color));
+    }
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        pal.setColor(QPalette::Disabled, role, rgb(clGrayText));
+    QApplication::setPalette(pal);
+    // Windows face names reach Qt also where a widget takes a family by name (style sheets,
+    // rich text): the same stand-ins as the model's fonts, Song faces for the Song names.
+    const QStringList song{QStringLiteral("AR PL UMing CN"), QStringLiteral("WenQuanYi Micro Hei")};
+    const QStringList ming{QStringLiteral("AR PL UMing TW"), QStringLiteral("WenQuanYi Micro Hei")};
+    for (const char* name : {"宋体", "SimSun", "新宋体", "NSimSun"})
+        QFont::insertSubstitutions(QString::fromUtf8(name), song);
+    for (const char* name : {"新細明體", "细明体", "MingLiU", "PMingLiU"})
+        QFont::insertSubstitutions(QString::fromUtf8(name), ming);
+}
+
 void InstallQtViews() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    InstallDesktopLook();
     RegisterStdViews();
     InstallQtInteraction();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -16,6 +16,10 @@ namespace vcl::qt {
 // Needs a QApplication; safe to call again.
 void InstallQtViews();
 
+// The platform's desktop look (the classic Windows style with its palette) and the stand-ins
+// for Windows font names; InstallQtViews applies it.
+void InstallDesktopLook();
+
 // The widget of a control (made, with its parents', when missing); null without views.
 QWidget* WidgetOf(TControl& control);
 
