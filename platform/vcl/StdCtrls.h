@@ -221,6 +221,8 @@ public:
     void SetAlignment(TAlignment v);
     // The user clicked it (what the button window reports): checks it.
     void ButtonClicked() { SetChecked(true); }
+    // The arrow keys move the choice to the previous or next radio button of the parent.
+    void KeyDown(uint16_t& key, TShiftState shift) override;
     void KeyPress(char32_t& key) override;
     void WndProc(TMessage& message) override;
 

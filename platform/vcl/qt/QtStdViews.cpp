@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 
 namespace vcl::qt {
 
@@ -32,6 +33,14 @@ protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
         FForm.Close();
+    }
+    // The user (or the window manager) resized the window: the form lays out its controls and
+    // hears OnResize. The model's own changes come back here with the size it already has.
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const QSize size = event->size();
+        if (size.width() != FForm.ClientWidth() || size.height() != FForm.ClientHeight())
+            FForm.SetClientSize(size.width(), size.height());
     }
 
 private:
@@ -92,7 +101,7 @@ private:
         const bool fixed = form.BorderStyle() != TFormBorderStyle::bsSizeable &&
                            form.BorderStyle() != TFormBorderStyle::bsSizeToolWin;
         if (fixed) {
-            Widget()->setFixedSize(form.Width(), form.Height());
+            Widget()->setFixedSize(form.ClientWidth(), form.ClientHeight());
         } else {
             Widget()->setMinimumSize(0, 0);
             Widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

@@ -92,6 +92,12 @@ private:
     static bool Key(QObject* object, QKeyEvent* event) {
         TWinControl* control = AsWinControl(ControlAt(object));
         if (!control) return false;
+        // A key the focused widget left unused travels up to its parents; the model already
+        // gave it to the focused control (and the form's preview), so a parent such as a page
+        // control must not act on it a second time.
+        if (QWidget* focus = QApplication::focusWidget())
+            if (TWinControl* focused = AsWinControl(ControlAt(focus)); focused && focused != control)
+                return false;
         TCustomForm* form = control->GetParentForm();
         TShiftState shift = ShiftStateOf(event->modifiers());
         if (uint16_t key = VirtualKeyOf(*event)) {
@@ -300,10 +306,11 @@ void TWidgetView::Update(TViewChange what) {
     FSyncing = true;
     if (all) UpdateParent();
     if (all || what == TViewChange::vcBounds) {
-        if (IsWindow())
-            FWidget->setGeometry(FControl.Left(), FControl.Top(), FControl.Width(),
-                                 FControl.Height());
-        else
+        if (IsWindow()) {
+            // A window's position is that of its frame; Qt's size is the client area.
+            FWidget->move(FControl.Left(), FControl.Top());
+            FWidget->resize(FControl.ClientWidth(), FControl.ClientHeight());
+        } else
             FWidget->setGeometry(FControl.Left(), FControl.Top(), FControl.Width(),
                                  FControl.Height());
     }
