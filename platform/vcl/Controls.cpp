@@ -539,7 +539,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
     const bool resized = width != FWidth || height != FHeight;
     FLeft = left, FTop = top, FWidth = width, FHeight = height;
-    const bool byParent = FParent && FParent->FAligning;
+    const bool byParent = FParent && FParent->FPlacing == this;
     if (!byParent) UpdateAnchorRules(); // placed by code or a form file: the new distances hold
     Changed();
     ViewChanged(TViewChange::vcBounds);
@@ -812,6 +812,18 @@ void TWinControl::Realign() {
 
 void TWinControl::AlignControls() {
     TRect rect = AlignClientRect();
+    // The parent's own placing does not count as the child's own move (its anchor distances
+    // stay); what a handler does to the siblings meanwhile asks for another pass.
+    auto place = [this](TControl* c, int left, int top, int width, int height) {
+        FPlacing = c;
+        try {
+            c->SetBounds(left, top, width, height);
+        } catch (...) {
+            FPlacing = nullptr;
+            throw;
+        }
+        FPlacing = nullptr;
+    };
     auto take = [&](TAlign align) {
         std::vector<TControl*> list;
         for (TControl* c : FControls)
@@ -833,23 +845,23 @@ void TWinControl::AlignControls() {
     auto w = [&] { return std::max(0, rect.Width()); };
     auto h = [&] { return std::max(0, rect.Height()); };
     for (TControl* c : take(TAlign::alTop)) {
-        c->SetBounds(rect.Left, rect.Top, w(), c->FHeight);
+        place(c, rect.Left, rect.Top, w(), c->FHeight);
         rect.Top += c->FHeight;
     }
     for (TControl* c : take(TAlign::alBottom)) {
-        c->SetBounds(rect.Left, rect.Bottom - c->FHeight, w(), c->FHeight);
+        place(c, rect.Left, rect.Bottom - c->FHeight, w(), c->FHeight);
         rect.Bottom -= c->FHeight;
     }
     for (TControl* c : take(TAlign::alLeft)) {
-        c->SetBounds(rect.Left, rect.Top, c->FWidth, h());
+        place(c, rect.Left, rect.Top, c->FWidth, h());
         rect.Left += c->FWidth;
     }
     for (TControl* c : take(TAlign::alRight)) {
-        c->SetBounds(rect.Right - c->FWidth, rect.Top, c->FWidth, h());
+        place(c, rect.Right - c->FWidth, rect.Top, c->FWidth, h());
         rect.Right -= c->FWidth;
     }
     for (TControl* c : take(TAlign::alClient))
-        c->SetBounds(rect.Left, rect.Top, w(), h());
+        place(c, rect.Left, rect.Top, w(), h());
     // Anchored controls keep their distances to the sides they are anchored to.
     const TRect r = AlignClientRect();
     for (TControl* c : FControls) {
@@ -870,7 +882,7 @@ void TWinControl::AlignControls() {
             top = r.Bottom - c->FAnchorBottom - height;
         else if (!akT)
             top = (r.Top + r.Bottom) / 2 + c->FAnchorCenterY - height / 2;
-        c->SetBounds(left, top, width, height);
+        place(c, left, top, width, height);
     }
 }
 

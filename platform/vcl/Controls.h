@@ -437,7 +437,7 @@ public:
     void DisableAlign() { ++FAlignLevel; }
     void EnableAlign();
     // The area the children are placed in, in client coordinates.
-    virtual TRect AlignClientRect() const { return {0, 0, ClientWidth(), ClientHeight()}; }
+    virtual TRect AlignClientRect() { return {0, 0, ClientWidth(), ClientHeight()}; }
 
     // The window handle: a unique number, so "the window exists" holds headless. Reading it
     // makes the parent's handle first, then (with the view layer on) this control's view.
@@ -492,6 +492,7 @@ private:
     uintptr_t FHandle = 0;
     int FAlignLevel = 0;
     bool FAligning = false, FAlignPending = false;
+    TControl* FPlacing = nullptr; // the child AlignControls is placing
     void AlignControls();
 
 public:

@@ -390,6 +390,7 @@ TEST(ToolBar, DropDownMenuOpensUnderTheButtonAndReferencesClear) {
     TForm form(nullptr);
     auto* bar = new TToolBar(&form);
     bar->SetParent(&form);
+    bar->SetAlign(TAlign::alNone); // placed by hand: a tool bar aligns to the top by default
     bar->SetBounds(10, 20, 200, 29);
     auto* spacer = new TToolButton(&form);
     spacer->SetParent(bar);
@@ -429,6 +430,8 @@ TEST(ToolBar, DropDownMenuOpensUnderTheButtonAndReferencesClear) {
 TEST(StatusBar, PanelsFromAResourceAndPainted) {
     TForm form(nullptr);
     ReadFormResource(&form, R"(object F: TForm
+  ClientWidth = 300
+  ClientHeight = 100
   object SB: TStatusBar
     Width = 300
     Height = 20
