@@ -789,6 +789,7 @@ void TWinControl::EnableAlign() {
 }
 
 void TWinControl::Realign() {
+    if (FControls.empty()) return; // nothing to place (also: constructors of descendants)
     if (FAlignLevel > 0 || IsLoading() || FAligning) {
         FAlignPending = true; // done once the update, the loading or the current pass ends
         return;
