@@ -181,3 +181,71 @@ TEST_F(ViewsTest, SpinEditArrowsAndKeysStepTheModel) {
     EXPECT_EQ(typed.Keys, "axb");
     EXPECT_EQ(combo->Text(), "ab");
 }
+
+// Arrows move the choice among the radio buttons of one page, checking the one reached, and
+// never reach the page control; Ctrl+Tab on the focused page control turns its pages.
+TEST_F(ViewsTest, ArrowsMoveAmongRadioButtonsAndCtrlTabTurnsPages) {
+    auto* pages = Make<TPageControl>(0);
+    pages->SetTabStop(true);
+    TTabSheet* sheet[2];
+    for (TTabSheet*& s : sheet) {
+        s = new TTabSheet(Form);
+        s->SetCaption("Page");
+        s->SetPageControl(pages);
+    }
+    pages->SetActivePageIndex(0);
+    TRadioButton* radio[3];
+    for (int i = 0; i < 3; ++i) {
+        radio[i] = new TRadioButton(Form);
+        radio[i]->SetParent(sheet[0]);
+        radio[i]->SetBounds(10, 10 + 25 * i, 120, 20);
+        radio[i]->SetCaption("Choice");
+    }
+    radio[1]->SetEnabled(false); // skipped, as Windows skips it
+    radio[0]->SetChecked(true);
+    Form->Show();
+    radio[0]->SetFocus();
+    QCoreApplication::processEvents();
+
+    struct Step {
+        Qt::Key Key;
+        int Checked;
+    };
+    const Step steps[] = {{Qt::Key_Right, 2}, {Qt::Key_Right, 0}, {Qt::Key_Left, 2},
+                          {Qt::Key_Up, 0},    {Qt::Key_Down, 2}};
+    for (const Step& s : steps) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, s.Key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->ActiveControl(), radio[s.Checked]);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(radio[i]->Checked(), i == s.Checked) << i;
+        EXPECT_EQ(pages->ActivePageIndex(), 0);
+    }
+
+    pages->SetFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(qt::WidgetOf(*pages), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages->ActivePageIndex(), 1);
+    QTest::keyClick(qt::WidgetOf(*pages), Qt::Key_Backtab,
+                    Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pages->ActivePageIndex(), 0);
+}
+
+// A window resized on screen reaches the model: the client size, OnResize and the layout.
+TEST_F(ViewsTest, ResizingTheWindowLaysOutTheForm) {
+    auto* status = Make<TStatusBar>(0); // aligned to the bottom by default
+    status->SetHeight(19);
+    Form->SetClientSize(300, 200);
+    Form->Show();
+    QWidget* window = qt::WidgetOf(*Form);
+    EXPECT_EQ(window->size(), QSize(300, 200)); // Qt's size is the client area
+    EXPECT_EQ(Form->Width(), 308);
+    window->resize(500, 350);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->ClientWidth(), 500);
+    EXPECT_EQ(Form->ClientHeight(), 350);
+    EXPECT_EQ(status->Top(), 350 - 19);
+    EXPECT_EQ(status->Width(), 500);
+    EXPECT_EQ(qt::WidgetOf(*status)->geometry(), QRect(0, 331, 500, 19));
+}
