@@ -1021,10 +1021,14 @@ bool TWinControl::DialogChar(char32_t key) {
     return false;
 }
 
+// A control that draws itself shows the focus mark itself: it repaints as the focus comes
+// and goes.
 void TWinControl::DoEnter() {
+    if (SelfDrawn()) Invalidate();
     FOnEnter(this);
 }
 void TWinControl::DoExit() {
+    if (SelfDrawn()) Invalidate();
     FOnExit(this);
 }
 

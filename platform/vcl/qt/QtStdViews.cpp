@@ -50,7 +50,11 @@ private:
 class TFormView : public TWidgetView {
 public:
     explicit TFormView(TControl& c)
-        : TWidgetView(c, new TFormWidget(static_cast<TCustomForm&>(c))) {}
+        : TWidgetView(c, new TFormWidget(static_cast<TCustomForm&>(c))) {
+        // These forms are worked with the keyboard: the styles draw the focus mark of buttons
+        // and the like from the start, not only after Qt's own Tab handling.
+        Widget()->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
 
 protected:
     bool IsWindow() const override { return true; }

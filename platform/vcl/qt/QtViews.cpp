@@ -76,6 +76,8 @@ public:
             return false;
         }
         case QEvent::FocusIn:
+            if (auto* w = qobject_cast<QWidget*>(object))
+                w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
             FocusIn(object);
             return false;
         case QEvent::MouseButtonPress:
@@ -322,8 +324,12 @@ void TWidgetView::Update(TViewChange what) {
     if (all || what == TViewChange::vcText) UpdateText();
     if (all || what == TViewChange::vcState) UpdateState();
     if (all || what == TViewChange::vcVisible) FWidget->setVisible(FControl.Visible());
-    if (what == TViewChange::vcFocus && !FWidget->hasFocus() && FWidget->isVisible())
-        FWidget->setFocus(Qt::OtherFocusReason);
+    if (what == TViewChange::vcFocus) {
+        // The focus mark stays visible whatever moved the focus (Qt shows it only after its
+        // own Tab handling and forgets it when the window is activated).
+        FWidget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        if (!FWidget->hasFocus() && FWidget->isVisible()) FWidget->setFocus(Qt::OtherFocusReason);
+    }
     FWidget->update();
     FSyncing = false;
 }
