@@ -249,3 +249,38 @@ TEST_F(ViewsTest, ResizingTheWindowLaysOutTheForm) {
     EXPECT_EQ(status->Width(), 500);
     EXPECT_EQ(qt::WidgetOf(*status)->geometry(), QRect(0, 331, 500, 19));
 }
+
+// Entered with Tab, a masked edit shows its template with the cursor on the first position to
+// fill; once left, nothing of the cursor or a selection stays drawn.
+TEST_F(ViewsTest, MaskedEditShowsItsTemplateAndCursorOnlyWhileFocused) {
+    auto* before = Make<TEdit>(0);
+    before->SetTabStop(true);
+    auto* edit = Make<TMaskEdit>(30);
+    edit->SetTabStop(true);
+    edit->SetEditMask("!9999/99/99;1; ");
+    auto* after = Make<TEdit>(60);
+    after->SetTabStop(true);
+    Form->Show();
+    before->SetFocus();
+    QCoreApplication::processEvents();
+    auto* line = Widget<QLineEdit>(edit);
+    ASSERT_TRUE(line);
+
+    QTest::keyClick(qt::WidgetOf(*before), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Form->ActiveControl(), edit);
+    EXPECT_EQ(line->text(), "    /  /  ");
+    EXPECT_EQ(line->selectionStart(), 0); // the overwrite cursor on the first digit
+    EXPECT_EQ(line->selectedText().size(), 1);
+    QTest::keyClicks(line, "2026");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line->text(), "2026/  /  ");
+
+    QTest::keyClicks(line, "1213");
+    EXPECT_EQ(line->text(), "2026/12/13");
+    QTest::keyClick(line, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->ActiveControl(), after);
+    EXPECT_FALSE(line->hasSelectedText());
+    EXPECT_FALSE(line->hasFocus());
+}
