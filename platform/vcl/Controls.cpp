@@ -1060,6 +1060,24 @@ bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
         key = 0;
         return true;
     }
+    // As the VCL's dialog keys: the focused control first (a focused button takes Enter
+    // itself), then the default or cancel button of the form.
+    if ((key == VK_RETURN || key == VK_ESCAPE) && form && shift.Empty() && !WantsSpecialKey(key) &&
+        (Perform(CM_DIALOGKEY, key) != 0 || form->DialogKey(key))) {
+        key = 0;
+        return true;
+    }
+    return false;
+}
+
+bool TWinControl::DialogKey(uint16_t key) {
+    for (TControl* c : std::vector<TControl*>(FControls)) {
+        if (!c->Visible() || !c->Enabled()) continue;
+        if (c->Perform(CM_DIALOGKEY, key) != 0) return true;
+        if (c->InheritsFrom(TWinControl::StaticClassInfo()) &&
+            static_cast<TWinControl*>(c)->DialogKey(key))
+            return true;
+    }
     return false;
 }
 

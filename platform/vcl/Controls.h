@@ -42,6 +42,7 @@ enum : uint32_t {
     CM_PARENTFONTCHANGED = CM_BASE + 8,
     CM_PARENTCOLORCHANGED = CM_BASE + 9,
     CM_CTL3DCHANGED = CM_BASE + 16,
+    CM_DIALOGKEY = CM_BASE + 17,  // WParam: Enter or Escape; Result 1 when a button took it
     CM_DIALOGCHAR = CM_BASE + 18, // WParam: the character; Result 1 when taken
     CM_FOCUSCHANGED = CM_BASE + 19,
     CM_SYSCOLORCHANGE = CM_BASE + 24,
@@ -453,12 +454,22 @@ public:
     // Offers an accelerator character to this control and its children (CM_DIALOGCHAR);
     // answers whether one took it.
     bool DialogChar(char32_t key);
+    // Offers Enter or Escape to the buttons below this control (CM_DIALOGKEY): the default
+    // button takes Enter, the cancel button Escape. Answers whether one took it.
+    bool DialogKey(uint16_t key);
+    // Whether the control uses the key itself rather than leaving it to the form's default
+    // and cancel buttons (a memo that wants returns).
+    virtual bool WantsSpecialKey(uint16_t key) const {
+        (void)key;
+        return false;
+    }
 
     // Keys as the control receives them after the form's key preview.
     virtual void KeyDown(uint16_t& key, TShiftState shift);
     virtual void KeyUp(uint16_t& key, TShiftState shift);
     virtual void KeyPress(char32_t& key);
-    // Delivers a key through the form's key preview, then to this control.
+    // Delivers a key through the form's key preview, then to this control; Tab moves the
+    // focus, Enter and Escape go to the default and cancel buttons.
     bool DoKeyDown(uint16_t& key, TShiftState shift);
     bool DoKeyPress(char32_t& key);
 

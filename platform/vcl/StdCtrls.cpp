@@ -151,6 +151,15 @@ void TButton::Click() {
 }
 
 void TButton::WndProc(TMessage& message) {
+    // Enter clicks the focused button, else the default one; Escape the cancel button.
+    if (message.Msg == CM_DIALOGKEY) {
+        const bool enter = message.WParam == VK_RETURN, escape = message.WParam == VK_ESCAPE;
+        if (((enter && (FDefault || Focused())) || (escape && FCancel)) && CanFocus()) {
+            Click();
+            message.Result = 1;
+            return;
+        }
+    }
     if (message.Msg == CM_DIALOGCHAR && IsAccel(char32_t(message.WParam), Caption()) &&
         CanFocus()) {
         SetFocus();

@@ -175,6 +175,8 @@ class TCustomMemo : public TCustomEdit {
 public:
     explicit TCustomMemo(TComponent* owner);
     ~TCustomMemo() override;
+    // Enter makes a new line rather than pressing the default button.
+    bool WantsSpecialKey(uint16_t key) const override { return key == VK_RETURN && FWantReturns; }
     TStrings* Lines() const { return FLines.get(); }
     void SetLines(TStrings* lines);
     void SetText(const std::string& text) override;

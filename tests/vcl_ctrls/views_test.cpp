@@ -284,3 +284,23 @@ TEST_F(ViewsTest, MaskedEditShowsItsTemplateAndCursorOnlyWhileFocused) {
     EXPECT_FALSE(line->hasSelectedText());
     EXPECT_FALSE(line->hasFocus());
 }
+
+// Enter and Escape typed in an edit press the form's default and cancel buttons.
+TEST_F(ViewsTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
+    auto* edit = Make<TEdit>(0);
+    edit->SetTabStop(true);
+    auto* ok = Make<TButton>(30);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = Make<TButton>(60);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    Form->Show();
+    edit->SetFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(qt::WidgetOf(*edit), Qt::Key_Return);
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    Form->SetModalResult(mrNone);
+    QTest::keyClick(qt::WidgetOf(*edit), Qt::Key_Escape);
+    EXPECT_EQ(Form->ModalResult(), mrCancel);
+}
