@@ -42,6 +42,14 @@ struct ViewsTest : ::testing::Test {
         return c;
     }
     template <class W> W* Widget(TControl* c) { return qobject_cast<W*>(qt::WidgetOf(*c)); }
+    // Shows the form as the active window, so that keys and the focus work on a real screen
+    // (under xvfb) as offscreen.
+    void ShowActive() {
+        Form->Show();
+        QWidget* window = qt::WidgetOf(*Form);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
     TForm* Form = nullptr;
 };
 
@@ -203,7 +211,7 @@ TEST_F(ViewsTest, ArrowsMoveAmongRadioButtonsAndCtrlTabTurnsPages) {
     }
     radio[1]->SetEnabled(false); // skipped, as Windows skips it
     radio[0]->SetChecked(true);
-    Form->Show();
+    ShowActive();
     radio[0]->SetFocus();
     QCoreApplication::processEvents();
 
@@ -234,13 +242,31 @@ TEST_F(ViewsTest, ArrowsMoveAmongRadioButtonsAndCtrlTabTurnsPages) {
 
 // A window resized on screen reaches the model: the client size, OnResize and the layout.
 TEST_F(ViewsTest, ResizingTheWindowLaysOutTheForm) {
+    auto* top = Make<TPanel>(0);
+    top->SetAlign(TAlign::alTop);
+    top->SetHeight(30);
+    top->SetCaption("alTop");
     auto* status = Make<TStatusBar>(0); // aligned to the bottom by default
     status->SetHeight(19);
+    status->SetSimplePanel(true);
+    status->SetSimpleText("alBottom");
+    auto* memo = Make<TPanel>(40);
+    memo->SetAlign(TAlign::alClient);
+    memo->SetCaption("alClient");
     Form->SetClientSize(300, 200);
-    Form->Show();
+    auto* ok = new TButton(Form);
+    ok->SetParent(memo);
+    ok->SetCaption("akRight+akBottom");
+    ok->SetBounds(300 - 130, 150 - 35, 120, 25); // the client panel is 300 x 151
+    ok->SetAnchors({TAnchorKind::akRight, TAnchorKind::akBottom});
+    ShowActive();
     QWidget* window = qt::WidgetOf(*Form);
     EXPECT_EQ(window->size(), QSize(300, 200)); // Qt's size is the client area
     EXPECT_EQ(Form->Width(), 308);
+    EXPECT_EQ(memo->Height(), 200 - 30 - 19);
+    const QString dir = qEnvironmentVariable("ORVANE_RENDER_DIR");
+    if (!dir.isEmpty()) window->grab().save(dir + "/layout-small.png");
+
     window->resize(500, 350);
     QCoreApplication::processEvents();
     EXPECT_EQ(Form->ClientWidth(), 500);
@@ -248,6 +274,9 @@ TEST_F(ViewsTest, ResizingTheWindowLaysOutTheForm) {
     EXPECT_EQ(status->Top(), 350 - 19);
     EXPECT_EQ(status->Width(), 500);
     EXPECT_EQ(qt::WidgetOf(*status)->geometry(), QRect(0, 331, 500, 19));
+    EXPECT_EQ(qt::WidgetOf(*memo)->geometry(), QRect(0, 30, 500, 301));
+    EXPECT_EQ(qt::WidgetOf(*ok)->geometry(), QRect(500 - 130, 301 - 11 - 25, 120, 25));
+    if (!dir.isEmpty()) window->grab().save(dir + "/layout-large.png");
 }
 
 // Entered with Tab, a masked edit shows its template with the cursor on the first position to
@@ -260,7 +289,7 @@ TEST_F(ViewsTest, MaskedEditShowsItsTemplateAndCursorOnlyWhileFocused) {
     edit->SetEditMask("!9999/99/99;1; ");
     auto* after = Make<TEdit>(60);
     after->SetTabStop(true);
-    Form->Show();
+    ShowActive();
     before->SetFocus();
     QCoreApplication::processEvents();
     auto* line = Widget<QLineEdit>(edit);
@@ -295,7 +324,7 @@ TEST_F(ViewsTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
     auto* cancel = Make<TButton>(60);
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
-    Form->Show();
+    ShowActive();
     edit->SetFocus();
     QCoreApplication::processEvents();
     QTest::keyClick(qt::WidgetOf(*edit), Qt::Key_Return);
