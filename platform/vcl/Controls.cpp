@@ -832,11 +832,16 @@ void TWinControl::AlignControls() {
         // Nearest the side first, as the VCL orders them; ties keep the creation order.
         auto key = [align](const TControl* c) {
             switch (align) {
-            case TAlign::alTop: return c->FTop;
-            case TAlign::alBottom: return -(c->FTop + c->FHeight);
-            case TAlign::alLeft: return c->FLeft;
-            case TAlign::alRight: return -(c->FLeft + c->FWidth);
-            default: return 0;
+            case TAlign::alTop:
+                return c->FTop;
+            case TAlign::alBottom:
+                return -(c->FTop + c->FHeight);
+            case TAlign::alLeft:
+                return c->FLeft;
+            case TAlign::alRight:
+                return -(c->FLeft + c->FWidth);
+            default:
+                return 0;
             }
         };
         std::stable_sort(list.begin(), list.end(),

@@ -170,12 +170,17 @@ TPoint TCustomForm::FrameSize() const {
     // The classic Windows metrics: sizing frame 4, fixed frame 3, title bar 19 (tool window
     // 16), as the form files of this system were designed with.
     switch (FBorderStyle) {
-    case TFormBorderStyle::bsNone: return {0, 0};
-    case TFormBorderStyle::bsSizeable: return {2 * 4, 2 * 4 + 19};
-    case TFormBorderStyle::bsSizeToolWin: return {2 * 4, 2 * 4 + 16};
-    case TFormBorderStyle::bsToolWindow: return {2 * 3, 2 * 3 + 16};
+    case TFormBorderStyle::bsNone:
+        return {0, 0};
+    case TFormBorderStyle::bsSizeable:
+        return {2 * 4, 2 * 4 + 19};
+    case TFormBorderStyle::bsSizeToolWin:
+        return {2 * 4, 2 * 4 + 16};
+    case TFormBorderStyle::bsToolWindow:
+        return {2 * 3, 2 * 3 + 16};
     case TFormBorderStyle::bsSingle:
-    case TFormBorderStyle::bsDialog: return {2 * 3, 2 * 3 + 19};
+    case TFormBorderStyle::bsDialog:
+        return {2 * 3, 2 * 3 + 19};
     }
     return {0, 0};
 }

@@ -68,28 +68,54 @@ TEST_F(DialogKeysTest, EnterAndEscapeReachTheDefaultAndCancelButtons) {
     };
     const Case cases[] = {
         {"enter in an edit", [](auto& t) { return t.Edit; }, VK_RETURN, {}, "btnOk;", mrOk},
-        {"escape in an edit", [](auto& t) { return t.Edit; }, VK_ESCAPE, {}, "btnCancel;",
+        {"escape in an edit",
+         [](auto& t) { return t.Edit; },
+         VK_ESCAPE,
+         {},
+         "btnCancel;",
          mrCancel},
-        {"enter on another button clicks that one", [](auto& t) { return t.Other; }, VK_RETURN,
-         {}, "btnOther;", mrNone},
-        {"a memo keeps enter for its lines", [](auto& t) { return t.Memo; }, VK_RETURN, {}, "",
+        {"enter on another button clicks that one",
+         [](auto& t) { return t.Other; },
+         VK_RETURN,
+         {},
+         "btnOther;",
          mrNone},
-        {"a memo leaves escape", [](auto& t) { return t.Memo; }, VK_ESCAPE, {}, "btnCancel;",
+        {"a memo keeps enter for its lines",
+         [](auto& t) { return t.Memo; },
+         VK_RETURN,
+         {},
+         "",
+         mrNone},
+        {"a memo leaves escape",
+         [](auto& t) { return t.Memo; },
+         VK_ESCAPE,
+         {},
+         "btnCancel;",
          mrCancel},
         {"a disabled default button takes nothing",
          [](auto& t) {
              t.Ok->SetEnabled(false);
              return t.Edit;
          },
-         VK_RETURN, {}, "", mrNone},
+         VK_RETURN,
+         {},
+         "",
+         mrNone},
         {"the form's key preview comes first",
          [](auto& t) {
              t.Log.SwallowEnter = true;
              return t.Edit;
          },
-         VK_RETURN, {}, "", mrNone},
-        {"ctrl+enter is no dialog key", [](auto& t) { return t.Edit; }, VK_RETURN,
-         {TShiftStateItem::ssCtrl}, "", mrNone},
+         VK_RETURN,
+         {},
+         "",
+         mrNone},
+        {"ctrl+enter is no dialog key",
+         [](auto& t) { return t.Edit; },
+         VK_RETURN,
+         {TShiftStateItem::ssCtrl},
+         "",
+         mrNone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -18,7 +18,9 @@ struct Box {
 std::ostream& operator<<(std::ostream& os, const Box& b) {
     return os << "{" << b.Left << ", " << b.Top << ", " << b.Width << ", " << b.Height << "}";
 }
-Box BoxOf(const TControl* c) { return {c->Left(), c->Top(), c->Width(), c->Height()}; }
+Box BoxOf(const TControl* c) {
+    return {c->Left(), c->Top(), c->Width(), c->Height()};
+}
 
 TControl* Find(TComponent* root, const std::string& name) {
     return static_cast<TControl*>(root->FindComponent(name));

@@ -219,15 +219,19 @@ TEST_F(ViewsTest, ArrowsMoveAmongRadioButtonsAndCtrlTabTurnsPages) {
         Qt::Key Key;
         int Checked;
     };
-    const Step steps[] = {{Qt::Key_Right, 2}, {Qt::Key_Right, 0}, {Qt::Key_Left, 2},
-                          {Qt::Key_Up, 0},    {Qt::Key_Down, 2}};
+    const Step steps[] = {{Qt::Key_Right, 2},
+                          {Qt::Key_Right, 0},
+                          {Qt::Key_Left, 2},
+                          {Qt::Key_Up, 0},
+                          {Qt::Key_Down, 2}};
     for (const Step& s : steps) {
         QWidget* focused = QApplication::focusWidget();
         ASSERT_TRUE(focused);
         QTest::keyClick(focused, s.Key);
         QCoreApplication::processEvents();
         EXPECT_EQ(Form->ActiveControl(), radio[s.Checked]);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(radio[i]->Checked(), i == s.Checked) << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(radio[i]->Checked(), i == s.Checked) << i;
         EXPECT_EQ(pages->ActivePageIndex(), 0);
     }
 
@@ -235,8 +239,7 @@ TEST_F(ViewsTest, ArrowsMoveAmongRadioButtonsAndCtrlTabTurnsPages) {
     QCoreApplication::processEvents();
     QTest::keyClick(qt::WidgetOf(*pages), Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(pages->ActivePageIndex(), 1);
-    QTest::keyClick(qt::WidgetOf(*pages), Qt::Key_Backtab,
-                    Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(qt::WidgetOf(*pages), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(pages->ActivePageIndex(), 0);
 }
 

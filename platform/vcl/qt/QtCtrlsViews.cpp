@@ -75,7 +75,8 @@ public:
         if (event->type() == QEvent::FocusIn) {
             // After Qt's own focus handling (which selects all on Tab): the model's cursor,
             // on the first position to fill.
-            QMetaObject::invokeMethod(this, [this] { FPlace(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { FPlace(); }, Qt::QueuedConnection);
             return false;
         }
         if (event->type() == QEvent::FocusOut) {
@@ -139,7 +140,8 @@ private:
         int start = Model().SelStart(), length = Model().SelLength();
         // A masked edit overwrites: the cursor covers the character it replaces. Without the
         // focus there is neither cursor nor selection to show.
-        if (!Model().Focused()) length = 0;
+        if (!Model().Focused())
+            length = 0;
         else if (Model().IsMasked() && length == 0 && start < Model().Mask().MaxChars())
             length = 1;
         if (length > 0)

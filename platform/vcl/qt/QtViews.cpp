@@ -98,7 +98,8 @@ private:
         // gave it to the focused control (and the form's preview), so a parent such as a page
         // control must not act on it a second time.
         if (QWidget* focus = QApplication::focusWidget())
-            if (TWinControl* focused = AsWinControl(ControlAt(focus)); focused && focused != control)
+            if (TWinControl* focused = AsWinControl(ControlAt(focus));
+                focused && focused != control)
                 return false;
         TCustomForm* form = control->GetParentForm();
         TShiftState shift = ShiftStateOf(event->modifiers());
