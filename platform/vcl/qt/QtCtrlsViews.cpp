@@ -71,7 +71,9 @@ public:
     TCursorSync(TCustomMaskEdit& edit, std::function<void()> place)
         : FEdit(edit), FPlace(std::move(place)) {}
     bool eventFilter(QObject* object, QEvent* event) override {
-        auto* line = static_cast<QLineEdit*>(object);
+        // Not a line edit any more while the widget is being destroyed.
+        auto* line = qobject_cast<QLineEdit*>(object);
+        if (!line) return false;
         if (event->type() == QEvent::FocusIn) {
             // After Qt's own focus handling (which selects all on Tab): the model's cursor,
             // on the first position to fill.
