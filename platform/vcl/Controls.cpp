@@ -123,12 +123,19 @@ const rtl::TTypeInfo* AlignTypeInfo() {
     return t;
 }
 
+const rtl::TTypeInfo* AnchorsTypeInfo() {
+    static const rtl::TTypeInfo* t = rtl::SetTypeInfo(
+        "TAnchors", rtl::EnumTypeInfo("TAnchorKind", {"akLeft", "akTop", "akRight", "akBottom"}));
+    return t;
+}
+
 RTL_BEGIN_CLASS(TControl, TComponent)
 c.Int("Left", &TControl::Left, &TControl::SetLeft);
 c.Int("Top", &TControl::Top, &TControl::SetTop);
 c.Int("Width", &TControl::Width, &TControl::SetWidth);
 c.Int("Height", &TControl::Height, &TControl::SetHeight);
 c.Enum("Align", &TControl::Align, &TControl::SetAlign, AlignTypeInfo());
+c.Set("Anchors", &TControl::Anchors, &TControl::SetAnchors, AnchorsTypeInfo());
 c.Bool("Visible", &TControl::Visible, &TControl::SetVisible);
 c.Bool("Enabled", &TControl::Enabled, &TControl::SetEnabled);
 c.Str("Caption", &TControl::Caption, &TControl::SetCaption);
@@ -144,6 +151,7 @@ c.Obj("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
 c.Int("Tag", &TControl::Tag, &TControl::SetTag);
 c.Int("ClientWidth", &TControl::ClientWidth, &TControl::SetClientWidth);
 c.Int("ClientHeight", &TControl::ClientHeight, &TControl::SetClientHeight);
+c.Event("OnResize", &TControl::FOnResize);
 c.Event("OnClick", &TControl::FOnClick);
 c.Event("OnDblClick", &TControl::FOnDblClick);
 c.Event("OnMouseDown", &TControl::FOnMouseDown, "TMouseEvent");
@@ -414,12 +422,16 @@ TControl::~TControl() {
 void TControl::SetParent(TWinControl* parent) {
     if (parent == FParent) return;
     if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+    TWinControl* old = FParent;
     if (FParent) FParent->RemoveControl(this);
     if (parent) parent->InsertControl(this);
+    if (old && FAlign != TAlign::alNone) old->Realign();
     if (!parent) {
         DestroyView();
         return;
     }
+    UpdateAnchorRules();
+    if (FAlign != TAlign::alNone) parent->Realign();
     if (FParentFont) ParentFontChanged();
     if (FParentColor) ParentColorChanged();
     if (FView)
@@ -520,10 +532,49 @@ void TControl::SetParentComponent(TComponent* parent) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    // What a window can have; larger values from a form file would only overflow later sums.
+    constexpr int kMaxSize = 32767, kMinPos = -32768;
+    left = std::clamp(left, kMinPos, kMaxSize), top = std::clamp(top, kMinPos, kMaxSize);
+    width = std::clamp(width, 0, kMaxSize), height = std::clamp(height, 0, kMaxSize);
     if (left == FLeft && top == FTop && width == FWidth && height == FHeight) return;
-    FLeft = left, FTop = top, FWidth = std::max(0, width), FHeight = std::max(0, height);
+    const bool resized = width != FWidth || height != FHeight;
+    FLeft = left, FTop = top, FWidth = width, FHeight = height;
+    const bool byParent = FParent && FParent->FPlacing == this;
+    if (!byParent) UpdateAnchorRules(); // placed by code or a form file: the new distances hold
     Changed();
     ViewChanged(TViewChange::vcBounds);
+    if (resized)
+        if (TWinControl* self = InheritsFrom(TWinControl::StaticClassInfo())
+                                    ? static_cast<TWinControl*>(this)
+                                    : nullptr)
+            self->Realign();
+    // An aligned control that changes its size by itself moves its siblings.
+    if (!byParent && FParent && FAlign != TAlign::alNone) FParent->Realign();
+    if (resized && !IsLoading()) Resize();
+}
+
+void TControl::Resize() {
+    FOnResize(this);
+}
+
+void TControl::SetAlign(TAlign a) {
+    if (a == FAlign) return;
+    FAlign = a;
+    if (FParent) FParent->Realign();
+}
+
+void TControl::SetAnchors(TAnchors a) {
+    FAnchors = a;
+    UpdateAnchorRules();
+}
+
+void TControl::UpdateAnchorRules() {
+    if (!FParent) return;
+    const TRect r = FParent->AlignClientRect();
+    FAnchorRight = r.Right - (FLeft + FWidth);
+    FAnchorBottom = r.Bottom - (FTop + FHeight);
+    FAnchorCenterX = FLeft + FWidth / 2 - (r.Left + r.Right) / 2;
+    FAnchorCenterY = FTop + FHeight / 2 - (r.Top + r.Bottom) / 2;
 }
 
 void TControl::SetVisible(bool v) {
@@ -542,6 +593,7 @@ void TControl::SetVisible(bool v) {
     Changed();
     if (!IsLoading()) Perform(CM_VISIBLECHANGED, v);
     ViewChanged(TViewChange::vcVisible);
+    if (FParent && FAlign != TAlign::alNone) FParent->Realign();
 }
 
 void TControl::SetEnabled(bool v) {
@@ -727,6 +779,119 @@ void TWinControl::GetSiteInfo(TControl* Client, TRect& InfluenceRect, TPoint Mou
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
+void TWinControl::Loaded() {
+    TControl::Loaded();
+    Realign();
+}
+
+void TWinControl::EnableAlign() {
+    if (FAlignLevel > 0 && --FAlignLevel == 0 && FAlignPending) Realign();
+}
+
+void TWinControl::Realign() {
+    if (FControls.empty()) return; // nothing to place (also: constructors of descendants)
+    if (FAlignLevel > 0 || IsLoading() || FAligning) {
+        FAlignPending = true; // done once the update, the loading or the current pass ends
+        return;
+    }
+    // A handler (OnResize of a child) may ask again while a pass runs; a few passes settle
+    // any sane layout, and a layout that fights itself stops instead of hanging.
+    FAligning = true;
+    try {
+        for (int pass = 0; pass < 4; ++pass) {
+            FAlignPending = false;
+            AlignControls();
+            if (!FAlignPending) break;
+        }
+    } catch (...) {
+        FAligning = false;
+        throw;
+    }
+    FAligning = false;
+    FAlignPending = false;
+}
+
+void TWinControl::AlignControls() {
+    TRect rect = AlignClientRect();
+    // The parent's own placing does not count as the child's own move (its anchor distances
+    // stay); what a handler does to the siblings meanwhile asks for another pass.
+    auto place = [this](TControl* c, int left, int top, int width, int height) {
+        FPlacing = c;
+        try {
+            c->SetBounds(left, top, width, height);
+        } catch (...) {
+            FPlacing = nullptr;
+            throw;
+        }
+        FPlacing = nullptr;
+    };
+    auto take = [&](TAlign align) {
+        std::vector<TControl*> list;
+        for (TControl* c : FControls)
+            if (c->FAlign == align && c->FVisible) list.push_back(c);
+        // Nearest the side first, as the VCL orders them; ties keep the creation order.
+        auto key = [align](const TControl* c) {
+            switch (align) {
+            case TAlign::alTop:
+                return c->FTop;
+            case TAlign::alBottom:
+                return -(c->FTop + c->FHeight);
+            case TAlign::alLeft:
+                return c->FLeft;
+            case TAlign::alRight:
+                return -(c->FLeft + c->FWidth);
+            default:
+                return 0;
+            }
+        };
+        std::stable_sort(list.begin(), list.end(),
+                         [&](const TControl* a, const TControl* b) { return key(a) < key(b); });
+        return list;
+    };
+    auto w = [&] { return std::max(0, rect.Width()); };
+    auto h = [&] { return std::max(0, rect.Height()); };
+    for (TControl* c : take(TAlign::alTop)) {
+        place(c, rect.Left, rect.Top, w(), c->FHeight);
+        rect.Top += c->FHeight;
+    }
+    for (TControl* c : take(TAlign::alBottom)) {
+        place(c, rect.Left, rect.Bottom - c->FHeight, w(), c->FHeight);
+        rect.Bottom -= c->FHeight;
+    }
+    for (TControl* c : take(TAlign::alLeft)) {
+        place(c, rect.Left, rect.Top, c->FWidth, h());
+        rect.Left += c->FWidth;
+    }
+    for (TControl* c : take(TAlign::alRight)) {
+        place(c, rect.Right - c->FWidth, rect.Top, c->FWidth, h());
+        rect.Right -= c->FWidth;
+    }
+    for (TControl* c : take(TAlign::alClient))
+        place(c, rect.Left, rect.Top, w(), h());
+    // Anchored controls keep their distances to the sides they are anchored to.
+    const TRect r = AlignClientRect();
+    for (TControl* c : FControls) {
+        if (c->FAlign != TAlign::alNone) continue;
+        const TAnchors a = c->FAnchors;
+        int left = c->FLeft, top = c->FTop, width = c->FWidth, height = c->FHeight;
+        const bool akL = a.Contains(TAnchorKind::akLeft), akR = a.Contains(TAnchorKind::akRight);
+        const bool akT = a.Contains(TAnchorKind::akTop), akB = a.Contains(TAnchorKind::akBottom);
+        if (akL && akR)
+            width = r.Right - c->FAnchorRight - left;
+        else if (akR)
+            left = r.Right - c->FAnchorRight - width;
+        else if (!akL)
+            left = (r.Left + r.Right) / 2 + c->FAnchorCenterX - width / 2;
+        if (akT && akB)
+            height = r.Bottom - c->FAnchorBottom - top;
+        else if (akB)
+            top = r.Bottom - c->FAnchorBottom - height;
+        else if (!akT)
+            top = (r.Top + r.Bottom) / 2 + c->FAnchorCenterY - height / 2;
+        place(c, left, top, width, height);
+    }
+}
+
 TWinControl::~TWinControl() {
     // Children stay with their owner; they only lose their parent (and their views, which
     // live inside this control's view).
@@ -861,10 +1026,14 @@ bool TWinControl::DialogChar(char32_t key) {
     return false;
 }
 
+// A control that draws itself shows the focus mark itself: it repaints as the focus comes
+// and goes.
 void TWinControl::DoEnter() {
+    if (SelfDrawn()) Invalidate();
     FOnEnter(this);
 }
 void TWinControl::DoExit() {
+    if (SelfDrawn()) Invalidate();
     FOnExit(this);
 }
 
@@ -895,6 +1064,24 @@ bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
         form->SelectNext(this, !shift.Contains(TShiftStateItem::ssShift), true);
         key = 0;
         return true;
+    }
+    // As the VCL's dialog keys: the focused control first (a focused button takes Enter
+    // itself), then the default or cancel button of the form.
+    if ((key == VK_RETURN || key == VK_ESCAPE) && form && shift.Empty() && !WantsSpecialKey(key) &&
+        (Perform(CM_DIALOGKEY, key) != 0 || form->DialogKey(key))) {
+        key = 0;
+        return true;
+    }
+    return false;
+}
+
+bool TWinControl::DialogKey(uint16_t key) {
+    for (TControl* c : std::vector<TControl*>(FControls)) {
+        if (!c->Visible() || !c->Enabled()) continue;
+        if (c->Perform(CM_DIALOGKEY, key) != 0) return true;
+        if (c->InheritsFrom(TWinControl::StaticClassInfo()) &&
+            static_cast<TWinControl*>(c)->DialogKey(key))
+            return true;
     }
     return false;
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "platform/vcl/Component.h"
+#include "platform/vcl/Geometry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +42,7 @@ enum : uint32_t {
     CM_PARENTFONTCHANGED = CM_BASE + 8,
     CM_PARENTCOLORCHANGED = CM_BASE + 9,
     CM_CTL3DCHANGED = CM_BASE + 16,
+    CM_DIALOGKEY = CM_BASE + 17,  // WParam: Enter or Escape; Result 1 when a button took it
     CM_DIALOGCHAR = CM_BASE + 18, // WParam: the character; Result 1 when taken
     CM_FOCUSCHANGED = CM_BASE + 19,
     CM_SYSCOLORCHANGE = CM_BASE + 24,
@@ -122,6 +125,8 @@ using TGetSiteInfoEvent =
                 TPoint /*MousePos*/, bool& /*CanDock*/>;
 
 enum class TAlign : uint8_t { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+enum class TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
 
 // What of a control changed, for its view to follow.
 enum class TViewChange : uint8_t {
@@ -179,9 +184,18 @@ public:
     void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
     void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
     void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+    // Sizes are kept within what a window can have (0..32767, positions -32768..32767), so a
+    // form file with absurd sizes gives a usable control.
     virtual void SetBounds(int left, int top, int width, int height);
+    // Align places the control along a side of its parent's client area (or fills what is
+    // left) whenever the parent lays out its children (TWinControl::Realign).
     TAlign Align() const { return FAlign; }
-    void SetAlign(TAlign a) { FAlign = a; }
+    void SetAlign(TAlign a);
+    // The sides whose distance to the parent's matching side stays fixed when the parent is
+    // resized; with both sides of a direction the control stretches, with neither it keeps its
+    // place relative to the parent's centre.
+    TAnchors Anchors() const { return FAnchors; }
+    void SetAnchors(TAnchors a);
 
     bool Visible() const { return FVisible; }
     virtual void SetVisible(bool v);
@@ -217,10 +231,16 @@ public:
     int Tag() const { return FTag; }
     void SetTag(int v) { FTag = v; }
 
-    int ClientWidth() const { return FWidth; }
-    int ClientHeight() const { return FHeight; }
-    void SetClientWidth(int v) { SetWidth(v); }
-    void SetClientHeight(int v) { SetHeight(v); }
+    // The inner size: the outer size less the frame (a form's title bar and borders).
+    int ClientWidth() const { return std::max(0, FWidth - FrameSize().X); }
+    int ClientHeight() const { return std::max(0, FHeight - FrameSize().Y); }
+    void SetClientWidth(int v) { SetWidth(v + FrameSize().X); }
+    void SetClientHeight(int v) { SetHeight(v + FrameSize().Y); }
+    void SetClientSize(int width, int height) {
+        SetBounds(FLeft, FTop, width + FrameSize().X, height + FrameSize().Y);
+    }
+    // How much wider and higher the control is than its client area.
+    virtual TPoint FrameSize() const { return {0, 0}; }
 
     // Runs OnClick (the VCL's Click).
     virtual void Click();
@@ -282,6 +302,8 @@ protected:
     virtual void DoEndDock(TObject* Target, int X, int Y);
     virtual void DoStartDock(TDragDockObject*& DragObject);
     virtual void Changed() {}
+    // After the size changed (the VCL's Resize): runs OnResize.
+    virtual void Resize();
     virtual void VisibleChanging() {}
     virtual void EnabledChanged() {}
     virtual void TextChanged() {}
@@ -300,6 +322,11 @@ private:
     TWinControl* FParent = nullptr;
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     TAlign FAlign = TAlign::alNone;
+    TAnchors FAnchors{TAnchorKind::akLeft, TAnchorKind::akTop};
+    // Distances to the parent's right and bottom edges and of the centre to the parent's
+    // centre, as last placed by code (kept while the parent resizes).
+    int FAnchorRight = 0, FAnchorBottom = 0, FAnchorCenterX = 0, FAnchorCenterY = 0;
+    void UpdateAnchorRules();
     bool FVisible = true, FEnabled = true, FShowHint = false;
     bool FParentFont = true, FParentColor = true, FParentShowHint = true;
     bool FFontFromParent = false; // copying the parent's font: ParentFont stays on
@@ -338,8 +365,11 @@ public:
     void SetOnEndDock(const TEndDragEvent& handler) { FOnEndDock = handler; }
     const TStartDockEvent& OnStartDock() const { return FOnStartDock; }
     void SetOnStartDock(const TStartDockEvent& handler) { FOnStartDock = handler; }
+    const TNotifyEvent& OnResize() const { return FOnResize; }
+    void SetOnResize(const TNotifyEvent& handler) { FOnResize = handler; }
 
 protected:
+    TNotifyEvent FOnResize;
     TNotifyEvent FOnClick;
     TNotifyEvent FOnDblClick;
     TMouseEvent FOnMouseDown;
@@ -400,6 +430,16 @@ public:
     void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
     void SelectFirst();
 
+    // Lays out the children as the VCL's AlignControls does: alTop, alBottom, alLeft, alRight,
+    // then alClient in what is left, and anchored children after a resize. Runs by itself
+    // when the size, a child's alignment or visibility changes (not while loading: Loaded
+    // does it once).
+    void Realign();
+    void DisableAlign() { ++FAlignLevel; }
+    void EnableAlign();
+    // The area the children are placed in, in client coordinates.
+    virtual TRect AlignClientRect() { return {0, 0, ClientWidth(), ClientHeight()}; }
+
     // The window handle: a unique number, so "the window exists" holds headless. Reading it
     // makes the parent's handle first, then (with the view layer on) this control's view.
     uintptr_t Handle();
@@ -414,12 +454,22 @@ public:
     // Offers an accelerator character to this control and its children (CM_DIALOGCHAR);
     // answers whether one took it.
     bool DialogChar(char32_t key);
+    // Offers Enter or Escape to the buttons below this control (CM_DIALOGKEY): the default
+    // button takes Enter, the cancel button Escape. Answers whether one took it.
+    bool DialogKey(uint16_t key);
+    // Whether the control uses the key itself rather than leaving it to the form's default
+    // and cancel buttons (a memo that wants returns).
+    virtual bool WantsSpecialKey(uint16_t key) const {
+        (void)key;
+        return false;
+    }
 
     // Keys as the control receives them after the form's key preview.
     virtual void KeyDown(uint16_t& key, TShiftState shift);
     virtual void KeyUp(uint16_t& key, TShiftState shift);
     virtual void KeyPress(char32_t& key);
-    // Delivers a key through the form's key preview, then to this control.
+    // Delivers a key through the form's key preview, then to this control; Tab moves the
+    // focus, Enter and Escape go to the default and cancel buttons.
     bool DoKeyDown(uint16_t& key, TShiftState shift);
     bool DoKeyPress(char32_t& key);
 
@@ -439,6 +489,7 @@ public:
 
 protected:
     friend class TCustomForm;
+    void Loaded() override;
     virtual void DockOver(TDragDockObject* Source, int X, int Y, TDragState State, bool& Accept);
     virtual void DoEnter();
     virtual void DoExit();
@@ -450,6 +501,10 @@ private:
     std::vector<TWinControl*> FTabList;
     bool FTabStop = false, FCtl3D = true, FParentCtl3D = true, FDockSite = false;
     uintptr_t FHandle = 0;
+    int FAlignLevel = 0;
+    bool FAligning = false, FAlignPending = false;
+    TControl* FPlacing = nullptr; // the child AlignControls is placing
+    void AlignControls();
 
 public:
     // Events (docs/conventions.md).
@@ -509,6 +564,7 @@ bool IsAccel(char32_t key, const std::string& caption);
 TWinControl* FindControl(uintptr_t handle);
 
 const rtl::TTypeInfo* AlignTypeInfo();
+const rtl::TTypeInfo* AnchorsTypeInfo();
 const rtl::TTypeInfo* MouseButtonTypeInfo();
 const rtl::TTypeInfo* DragModeTypeInfo();
 const rtl::TTypeInfo* DragKindTypeInfo();

@@ -146,6 +146,7 @@ void TCustomForm::Show() {
         (FPosition == TPosition::poScreenCenter || FPosition == TPosition::poDesktopCenter))
         SetBounds((Screen().Width - Width()) / 2, (Screen().Height - Height()) / 2, Width(),
                   Height());
+    Realign(); // the layout holds from the first showing, with or without a window
     if (ViewsEnabled()) HandleNeeded(); // the window and its controls' widgets
     SetVisible(true);
     Screen().FActiveForm = this;
@@ -157,8 +158,31 @@ void TCustomForm::Show() {
 
 void TCustomForm::SetBorderStyle(TFormBorderStyle s) {
     if (s == FBorderStyle) return;
+    // The client area keeps its size (a form file gives the style before the client size;
+    // code that changes the style expects the contents to stay as they are).
+    const int cw = ClientWidth(), ch = ClientHeight();
     FBorderStyle = s;
+    if (Width() > 0 || Height() > 0) SetClientSize(cw, ch);
     ViewChanged(TViewChange::vcState);
+}
+
+TPoint TCustomForm::FrameSize() const {
+    // The classic Windows metrics: sizing frame 4, fixed frame 3, title bar 19 (tool window
+    // 16), as the form files of this system were designed with.
+    switch (FBorderStyle) {
+    case TFormBorderStyle::bsNone:
+        return {0, 0};
+    case TFormBorderStyle::bsSizeable:
+        return {2 * 4, 2 * 4 + 19};
+    case TFormBorderStyle::bsSizeToolWin:
+        return {2 * 4, 2 * 4 + 16};
+    case TFormBorderStyle::bsToolWindow:
+        return {2 * 3, 2 * 3 + 16};
+    case TFormBorderStyle::bsSingle:
+    case TFormBorderStyle::bsDialog:
+        return {2 * 3, 2 * 3 + 19};
+    }
+    return {0, 0};
 }
 
 void TCustomForm::SetBorderIcons(TBorderIcons icons) {

@@ -75,6 +75,8 @@ public:
     void SetPosition(TPosition p) { FPosition = p; }
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle s);
+    // Width and Height are the outer size, title bar and borders included.
+    TPoint FrameSize() const override;
     TBorderIcons BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(TBorderIcons icons);
     TFormStyle FormStyle() const { return FFormStyle; }

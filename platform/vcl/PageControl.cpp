@@ -147,6 +147,11 @@ void TCustomTabControl::Paint() {
     for (int i = 0; i < TabCount(); ++i)
         if (i != active) drawOne(i);
     if (active >= 0) drawOne(active);
+    // The focus mark on the active tab while the control has the focus, as the VCL draws it.
+    if (active >= 0 && Focused() && !FOwnerDraw) {
+        const TRect r = TabDrawRect(active);
+        canvas->DrawFocusRect({r.Left + 3, r.Top + 3, r.Right - 3, r.Bottom - 1});
+    }
 }
 
 void TCustomTabControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

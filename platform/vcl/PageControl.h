@@ -35,6 +35,8 @@ public:
     int IndexOfTabAt(int x, int y);
     // Where the pages go: inside the frame below the tabs.
     TRect DisplayRect();
+    // Aligned children (the pages) fill the display area, not the tabs.
+    TRect AlignClientRect() override { return DisplayRect(); }
 
     bool OwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool v);

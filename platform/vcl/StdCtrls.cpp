@@ -151,6 +151,15 @@ void TButton::Click() {
 }
 
 void TButton::WndProc(TMessage& message) {
+    // Enter clicks the focused button, else the default one; Escape the cancel button.
+    if (message.Msg == CM_DIALOGKEY) {
+        const bool enter = message.WParam == VK_RETURN, escape = message.WParam == VK_ESCAPE;
+        if (((enter && (FDefault || Focused())) || (escape && FCancel)) && CanFocus()) {
+            Click();
+            message.Result = 1;
+            return;
+        }
+    }
     if (message.Msg == CM_DIALOGCHAR && IsAccel(char32_t(message.WParam), Caption()) &&
         CanFocus()) {
         SetFocus();
@@ -409,6 +418,31 @@ void TRadioButton::SetAlignment(TAlignment v) {
     FAlignment = v;
     ViewChanged(TViewChange::vcState);
     Invalidate();
+}
+
+void TRadioButton::KeyDown(uint16_t& key, TShiftState shift) {
+    TButtonControl::KeyDown(key, shift);
+    if (key != VK_LEFT && key != VK_RIGHT && key != VK_UP && key != VK_DOWN) return;
+    const bool forward = key == VK_RIGHT || key == VK_DOWN;
+    key = 0; // the arrows belong to the group, never to a parent (a page control's tabs)
+    TWinControl* parent = Parent();
+    if (!parent) return;
+    // As Windows moves within a group: the radio buttons of the parent in creation order,
+    // round the end, skipping those that cannot take the focus; the one reached is checked.
+    std::vector<TRadioButton*> group;
+    for (int i = 0; i < parent->ControlCount(); ++i)
+        if (parent->Controls(i)->InheritsFrom(TRadioButton::StaticClassInfo()))
+            group.push_back(static_cast<TRadioButton*>(parent->Controls(i)));
+    const auto at = std::find(group.begin(), group.end(), this);
+    if (at == group.end()) return;
+    const int n = int(group.size()), here = int(at - group.begin());
+    for (int k = 1; k < n; ++k) {
+        TRadioButton* next = group[size_t(((here + (forward ? k : -k)) % n + n) % n)];
+        if (!next->CanFocus()) continue;
+        next->SetFocus();
+        if (next->Focused()) next->ButtonClicked();
+        return;
+    }
 }
 
 void TRadioButton::KeyPress(char32_t& key) {

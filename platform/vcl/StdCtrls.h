@@ -175,6 +175,8 @@ class TCustomMemo : public TCustomEdit {
 public:
     explicit TCustomMemo(TComponent* owner);
     ~TCustomMemo() override;
+    // Enter makes a new line rather than pressing the default button.
+    bool WantsSpecialKey(uint16_t key) const override { return key == VK_RETURN && FWantReturns; }
     TStrings* Lines() const { return FLines.get(); }
     void SetLines(TStrings* lines);
     void SetText(const std::string& text) override;
@@ -221,6 +223,8 @@ public:
     void SetAlignment(TAlignment v);
     // The user clicked it (what the button window reports): checks it.
     void ButtonClicked() { SetChecked(true); }
+    // The arrow keys move the choice to the previous or next radio button of the parent.
+    void KeyDown(uint16_t& key, TShiftState shift) override;
     void KeyPress(char32_t& key) override;
     void WndProc(TMessage& message) override;
 

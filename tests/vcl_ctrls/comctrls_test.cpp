@@ -3,6 +3,7 @@
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Menus.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <QImage>
 
@@ -390,6 +391,7 @@ TEST(ToolBar, DropDownMenuOpensUnderTheButtonAndReferencesClear) {
     TForm form(nullptr);
     auto* bar = new TToolBar(&form);
     bar->SetParent(&form);
+    bar->SetAlign(TAlign::alNone); // placed by hand: a tool bar aligns to the top by default
     bar->SetBounds(10, 20, 200, 29);
     auto* spacer = new TToolButton(&form);
     spacer->SetParent(bar);
@@ -429,6 +431,8 @@ TEST(ToolBar, DropDownMenuOpensUnderTheButtonAndReferencesClear) {
 TEST(StatusBar, PanelsFromAResourceAndPainted) {
     TForm form(nullptr);
     ReadFormResource(&form, R"(object F: TForm
+  ClientWidth = 300
+  ClientHeight = 100
   object SB: TStatusBar
     Width = 300
     Height = 20
@@ -465,3 +469,22 @@ end
 }
 
 } // namespace
+
+// The focused page control marks its active tab, as the VCL does; the mark goes with the focus.
+TEST_F(PageControlTest, TheFocusedControlMarksItsActiveTab) {
+    auto* other = new TEdit(Form);
+    other->SetParent(Form);
+    other->SetTop(210);
+    Pages->SetTabStop(true);
+    Pages->SetActivePageIndex(1);
+    Form->Show();
+    other->SetFocus();
+    const QImage unfocused = Pages->PaintImage().copy();
+    Pages->SetFocus();
+    const QImage focused = Pages->PaintImage().copy();
+    const TRect tab = Pages->TabRect(Pages->TabIndex());
+    EXPECT_NE(unfocused.copy(tab.Left, tab.Top, tab.Width(), tab.Height()),
+              focused.copy(tab.Left, tab.Top, tab.Width(), tab.Height()));
+    other->SetFocus();
+    EXPECT_EQ(Pages->PaintImage(), unfocused);
+}

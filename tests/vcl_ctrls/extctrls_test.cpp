@@ -90,7 +90,7 @@ end
 
 TEST(Splitter, DraggingResizesTheControlBeforeIt) {
     TForm form(nullptr);
-    form.SetBounds(0, 0, 400, 300);
+    form.SetClientSize(400, 300); // a form's Width includes its frame
     auto* left = new TWinControl(&form);
     left->SetParent(&form);
     left->SetAlign(TAlign::alLeft);

@@ -42,6 +42,14 @@ struct ViewsTest : ::testing::Test {
         return c;
     }
     template <class W> W* Widget(TControl* c) { return qobject_cast<W*>(qt::WidgetOf(*c)); }
+    // Shows the form as the active window, so that keys and the focus work on a real screen
+    // (under xvfb) as offscreen.
+    void ShowActive() {
+        Form->Show();
+        QWidget* window = qt::WidgetOf(*Form);
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    }
     TForm* Form = nullptr;
 };
 
@@ -180,4 +188,151 @@ TEST_F(ViewsTest, SpinEditArrowsAndKeysStepTheModel) {
     QTest::keyClicks(qc->lineEdit(), "axb");
     EXPECT_EQ(typed.Keys, "axb");
     EXPECT_EQ(combo->Text(), "ab");
+}
+
+// Arrows move the choice among the radio buttons of one page, checking the one reached, and
+// never reach the page control; Ctrl+Tab on the focused page control turns its pages.
+TEST_F(ViewsTest, ArrowsMoveAmongRadioButtonsAndCtrlTabTurnsPages) {
+    auto* pages = Make<TPageControl>(0);
+    pages->SetTabStop(true);
+    TTabSheet* sheet[2];
+    for (TTabSheet*& s : sheet) {
+        s = new TTabSheet(Form);
+        s->SetCaption("Page");
+        s->SetPageControl(pages);
+    }
+    pages->SetActivePageIndex(0);
+    TRadioButton* radio[3];
+    for (int i = 0; i < 3; ++i) {
+        radio[i] = new TRadioButton(Form);
+        radio[i]->SetParent(sheet[0]);
+        radio[i]->SetBounds(10, 10 + 25 * i, 120, 20);
+        radio[i]->SetCaption("Choice");
+    }
+    radio[1]->SetEnabled(false); // skipped, as Windows skips it
+    radio[0]->SetChecked(true);
+    ShowActive();
+    radio[0]->SetFocus();
+    QCoreApplication::processEvents();
+
+    struct Step {
+        Qt::Key Key;
+        int Checked;
+    };
+    const Step steps[] = {{Qt::Key_Right, 2},
+                          {Qt::Key_Right, 0},
+                          {Qt::Key_Left, 2},
+                          {Qt::Key_Up, 0},
+                          {Qt::Key_Down, 2}};
+    for (const Step& s : steps) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, s.Key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(Form->ActiveControl(), radio[s.Checked]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(radio[i]->Checked(), i == s.Checked) << i;
+        EXPECT_EQ(pages->ActivePageIndex(), 0);
+    }
+
+    pages->SetFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(qt::WidgetOf(*pages), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(pages->ActivePageIndex(), 1);
+    QTest::keyClick(qt::WidgetOf(*pages), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pages->ActivePageIndex(), 0);
+}
+
+// A window resized on screen reaches the model: the client size, OnResize and the layout.
+TEST_F(ViewsTest, ResizingTheWindowLaysOutTheForm) {
+    auto* top = Make<TPanel>(0);
+    top->SetAlign(TAlign::alTop);
+    top->SetHeight(30);
+    top->SetCaption("alTop");
+    auto* status = Make<TStatusBar>(0); // aligned to the bottom by default
+    status->SetHeight(19);
+    status->SetSimplePanel(true);
+    status->SetSimpleText("alBottom");
+    auto* memo = Make<TPanel>(40);
+    memo->SetAlign(TAlign::alClient);
+    memo->SetCaption("alClient");
+    Form->SetClientSize(300, 200);
+    auto* ok = new TButton(Form);
+    ok->SetParent(memo);
+    ok->SetCaption("akRight+akBottom");
+    ok->SetBounds(300 - 130, 150 - 35, 120, 25); // the client panel is 300 x 151
+    ok->SetAnchors({TAnchorKind::akRight, TAnchorKind::akBottom});
+    ShowActive();
+    QWidget* window = qt::WidgetOf(*Form);
+    EXPECT_EQ(window->size(), QSize(300, 200)); // Qt's size is the client area
+    EXPECT_EQ(Form->Width(), 308);
+    EXPECT_EQ(memo->Height(), 200 - 30 - 19);
+    const QString dir = qEnvironmentVariable("ORVANE_RENDER_DIR");
+    if (!dir.isEmpty()) window->grab().save(dir + "/layout-small.png");
+
+    window->resize(500, 350);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->ClientWidth(), 500);
+    EXPECT_EQ(Form->ClientHeight(), 350);
+    EXPECT_EQ(status->Top(), 350 - 19);
+    EXPECT_EQ(status->Width(), 500);
+    EXPECT_EQ(qt::WidgetOf(*status)->geometry(), QRect(0, 331, 500, 19));
+    EXPECT_EQ(qt::WidgetOf(*memo)->geometry(), QRect(0, 30, 500, 301));
+    EXPECT_EQ(qt::WidgetOf(*ok)->geometry(), QRect(500 - 130, 301 - 11 - 25, 120, 25));
+    if (!dir.isEmpty()) window->grab().save(dir + "/layout-large.png");
+}
+
+// Entered with Tab, a masked edit shows its template with the cursor on the first position to
+// fill; once left, nothing of the cursor or a selection stays drawn.
+TEST_F(ViewsTest, MaskedEditShowsItsTemplateAndCursorOnlyWhileFocused) {
+    auto* before = Make<TEdit>(0);
+    before->SetTabStop(true);
+    auto* edit = Make<TMaskEdit>(30);
+    edit->SetTabStop(true);
+    edit->SetEditMask("!9999/99/99;1; ");
+    auto* after = Make<TEdit>(60);
+    after->SetTabStop(true);
+    ShowActive();
+    before->SetFocus();
+    QCoreApplication::processEvents();
+    auto* line = Widget<QLineEdit>(edit);
+    ASSERT_TRUE(line);
+
+    QTest::keyClick(qt::WidgetOf(*before), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Form->ActiveControl(), edit);
+    EXPECT_EQ(line->text(), "    /  /  ");
+    EXPECT_EQ(line->selectionStart(), 0); // the overwrite cursor on the first digit
+    EXPECT_EQ(line->selectedText().size(), 1);
+    QTest::keyClicks(line, "2026");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(line->text(), "2026/  /  ");
+
+    QTest::keyClicks(line, "1213");
+    EXPECT_EQ(line->text(), "2026/12/13");
+    QTest::keyClick(line, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Form->ActiveControl(), after);
+    EXPECT_FALSE(line->hasSelectedText());
+    EXPECT_FALSE(line->hasFocus());
+}
+
+// Enter and Escape typed in an edit press the form's default and cancel buttons.
+TEST_F(ViewsTest, EnterAndEscapePressTheDefaultAndCancelButtons) {
+    auto* edit = Make<TEdit>(0);
+    edit->SetTabStop(true);
+    auto* ok = Make<TButton>(30);
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = Make<TButton>(60);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    ShowActive();
+    edit->SetFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(qt::WidgetOf(*edit), Qt::Key_Return);
+    EXPECT_EQ(Form->ModalResult(), mrOk);
+    Form->SetModalResult(mrNone);
+    QTest::keyClick(qt::WidgetOf(*edit), Qt::Key_Escape);
+    EXPECT_EQ(Form->ModalResult(), mrCancel);
 }

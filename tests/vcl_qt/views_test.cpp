@@ -281,3 +281,23 @@ TEST(Views, ListControlsFollowTheModelBothWays) {
 }
 
 } // namespace
+
+// Tab onto a push button shows the focus mark on it; the form keeps its designed client area
+// inside the frame (Width and Height in a form file are the outer size).
+TEST_F(ViewsTest, TabShowsTheFocusMarkOnTheButtonReached) {
+    Form->edCustomer->SetText("C001");
+    Form->btnOk->SetFocus();
+    QApplication::processEvents();
+    QWidget* cancel = W(Form->btnCancel);
+    const QImage before = cancel->grab().toImage();
+    QTest::keyClick(W(Form->btnOk), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(Form->ActiveControl(), Form->btnCancel);
+    EXPECT_TRUE(cancel->hasFocus());
+    const QImage after = cancel->grab().toImage();
+    EXPECT_NE(before, after);
+    W(Form)->grab().save(RenderPath("focus-cancel.png"));
+    before.save(RenderPath("focus-cancel-before.png"));
+    after.save(RenderPath("focus-cancel-after.png"));
+    EXPECT_EQ(W(Form)->size(), QSize(420, 260));
+}

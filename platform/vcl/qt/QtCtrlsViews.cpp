@@ -74,8 +74,21 @@ public:
     TCursorSync(TCustomMaskEdit& edit, std::function<void()> place)
         : FEdit(edit), FPlace(std::move(place)) {}
     bool eventFilter(QObject* object, QEvent* event) override {
+        // Not a line edit any more while the widget is being destroyed.
+        auto* line = qobject_cast<QLineEdit*>(object);
+        if (!line) return false;
+        if (event->type() == QEvent::FocusIn) {
+            // After Qt's own focus handling (which selects all on Tab): the model's cursor,
+            // on the first position to fill.
+            QMetaObject::invokeMethod(
+                this, [this] { FPlace(); }, Qt::QueuedConnection);
+            return false;
+        }
+        if (event->type() == QEvent::FocusOut) {
+            line->deselect(); // no overwrite cursor left drawn in an edit without the focus
+            return false;
+        }
         if (event->type() != QEvent::KeyPress) return false;
-        auto* line = static_cast<QLineEdit*>(object);
         const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
         const int length = line->hasSelectedText() ? int(line->selectedText().size()) : 0;
         FEdit.SetSelStart(start);
@@ -130,8 +143,12 @@ private:
     void PlaceCursor() {
         TSync s(FSyncing);
         int start = Model().SelStart(), length = Model().SelLength();
-        // A masked edit overwrites: the cursor covers the character it replaces.
-        if (Model().IsMasked() && length == 0 && start < Model().Mask().MaxChars()) length = 1;
+        // A masked edit overwrites: the cursor covers the character it replaces. Without the
+        // focus there is neither cursor nor selection to show.
+        if (!Model().Focused())
+            length = 0;
+        else if (Model().IsMasked() && length == 0 && start < Model().Mask().MaxChars())
+            length = 1;
         if (length > 0)
             Edit()->setSelection(start, length);
         else

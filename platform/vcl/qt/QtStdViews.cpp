@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 
 namespace vcl::qt {
 
@@ -33,6 +34,14 @@ protected:
         event->ignore();
         FForm.Close();
     }
+    // The user (or the window manager) resized the window: the form lays out its controls and
+    // hears OnResize. The model's own changes come back here with the size it already has.
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const QSize size = event->size();
+        if (size.width() != FForm.ClientWidth() || size.height() != FForm.ClientHeight())
+            FForm.SetClientSize(size.width(), size.height());
+    }
 
 private:
     TCustomForm& FForm;
@@ -41,7 +50,11 @@ private:
 class TFormView : public TWidgetView {
 public:
     explicit TFormView(TControl& c)
-        : TWidgetView(c, new TFormWidget(static_cast<TCustomForm&>(c))) {}
+        : TWidgetView(c, new TFormWidget(static_cast<TCustomForm&>(c))) {
+        // These forms are worked with the keyboard: the styles draw the focus mark of buttons
+        // and the like from the start, not only after Qt's own Tab handling.
+        Widget()->setAttribute(Qt::WA_KeyboardFocusChange);
+    }
 
 protected:
     bool IsWindow() const override { return true; }
@@ -92,7 +105,7 @@ private:
         const bool fixed = form.BorderStyle() != TFormBorderStyle::bsSizeable &&
                            form.BorderStyle() != TFormBorderStyle::bsSizeToolWin;
         if (fixed) {
-            Widget()->setFixedSize(form.Width(), form.Height());
+            Widget()->setFixedSize(form.ClientWidth(), form.ClientHeight());
         } else {
             Widget()->setMinimumSize(0, 0);
             Widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

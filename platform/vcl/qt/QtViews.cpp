@@ -79,6 +79,8 @@ public:
             return false;
         }
         case QEvent::FocusIn:
+            if (auto* w = qobject_cast<QWidget*>(object))
+                w->window()->setAttribute(Qt::WA_KeyboardFocusChange);
             FocusIn(object);
             return false;
         case QEvent::MouseButtonPress:
@@ -95,6 +97,13 @@ private:
     static bool Key(QObject* object, QKeyEvent* event) {
         TWinControl* control = AsWinControl(ControlAt(object));
         if (!control) return false;
+        // A key the focused widget left unused travels up to its parents; the model already
+        // gave it to the focused control (and the form's preview), so a parent such as a page
+        // control must not act on it a second time.
+        if (QWidget* focus = QApplication::focusWidget())
+            if (TWinControl* focused = AsWinControl(ControlAt(focus));
+                focused && focused != control)
+                return false;
         TCustomForm* form = control->GetParentForm();
         TShiftState shift = ShiftStateOf(event->modifiers());
         if (uint16_t key = VirtualKeyOf(*event)) {
@@ -317,10 +326,11 @@ void TWidgetView::Update(TViewChange what) {
     FSyncing = true;
     if (all) UpdateParent();
     if (all || what == TViewChange::vcBounds) {
-        if (IsWindow())
-            FWidget->setGeometry(FControl.Left(), FControl.Top(), FControl.Width(),
-                                 FControl.Height());
-        else
+        if (IsWindow()) {
+            // A window's position is that of its frame; Qt's size is the client area.
+            FWidget->move(FControl.Left(), FControl.Top());
+            FWidget->resize(FControl.ClientWidth(), FControl.ClientHeight());
+        } else
             FWidget->setGeometry(FControl.Left(), FControl.Top(), FControl.Width(),
                                  FControl.Height());
     }
@@ -332,8 +342,12 @@ void TWidgetView::Update(TViewChange what) {
     if (all || what == TViewChange::vcText) UpdateText();
     if (all || what == TViewChange::vcState) UpdateState();
     if (all || what == TViewChange::vcVisible) FWidget->setVisible(FControl.Visible());
-    if (what == TViewChange::vcFocus && !FWidget->hasFocus() && FWidget->isVisible())
-        FWidget->setFocus(Qt::OtherFocusReason);
+    if (what == TViewChange::vcFocus) {
+        // The focus mark stays visible whatever moved the focus (Qt shows it only after its
+        // own Tab handling and forgets it when the window is activated).
+        FWidget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        if (!FWidget->hasFocus() && FWidget->isVisible()) FWidget->setFocus(Qt::OtherFocusReason);
+    }
     FWidget->update();
     FSyncing = false;
 }

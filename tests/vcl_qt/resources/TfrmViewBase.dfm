@@ -1,8 +1,8 @@
 object frmViewBase: TfrmViewBase
   Left = 200
   Top = 120
-  Width = 420
-  Height = 260
+  ClientWidth = 420
+  ClientHeight = 260
   Caption = '坏账冲销'
   Color = clBtnFace
   Font.Charset = GB2312_CHARSET
