@@ -1,8 +1,8 @@
 object frmControls: TfrmControls
   Left = 60
   Top = 40
-  Width = 800
-  Height = 560
+  ClientWidth = 800
+  ClientHeight = 560
   Caption = '全部控件'
   Color = clBtnFace
   Font.Charset = GB2312_CHARSET

@@ -1,8 +1,8 @@
 object frmGallery: TfrmGallery
   Left = 100
   Top = 80
-  Width = 560
-  Height = 400
+  ClientWidth = 560
+  ClientHeight = 400
   Caption = '条件输入控件'
   Color = clBtnFace
   Font.Charset = GB2312_CHARSET

@@ -1,8 +1,8 @@
 object frmPanels: TfrmPanels
   Left = 120
   Top = 60
-  Width = 760
-  Height = 300
+  ClientWidth = 760
+  ClientHeight = 300
   Caption = '选择面板'
   Color = clBtnFace
   Font.Charset = GB2312_CHARSET
