@@ -6,6 +6,7 @@
 #include "platform/win/Paths.h"
 #include "suite/reportcounter/SvrController.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace reportcounter {
@@ -199,13 +200,18 @@ private:
     }
 
     // [0] user id, [1] "text,flag1,flag2,part4,part5,part6", [2], [3] texts, [4] the base limit
-    // text, [5] [n, base 1, ..., base n]. A user without a row has every right.
+    // text, [5] [n, base 1, ..., base n], from the user's row in KTRMD for the program and the
+    // company whose database is a[0] (KTRMB), or a row for every company (empty MD003). A user
+    // without a row has every right.
     Variant GetPower(const Variant& a) {
         const char* m = "GetPower";
+        const std::string companyDB = Text(Elem(a, 0, m));
         const std::string user = Text(Elem(a, 1, m)), prog = Text(Elem(a, 2, m));
-        const Variant rows = Conn().SelectRows("SELECT POWER, INFO2, INFO3, LIMITED, BASES FROM "
-                                               "RCPOWER WHERE USERID = :U AND PROGRAMME = :P",
-                                               "", {{"U", user}, {"P", rtl::UpperCase(prog)}});
+        const Variant rows = Conn().SelectRows(
+            "SELECT MD004, MD005, MD006, MD007, MD008 FROM KTRMD WHERE MD001 = :U AND MD002 = :P "
+            "AND (MD003 = '' OR MD003 IN (SELECT MB001 FROM KTRMB WHERE MB003 = :D)) "
+            "ORDER BY MD003 DESC",
+            "", {{"U", user}, {"P", rtl::UpperCase(prog)}, {"D", companyDB}});
         Variant r = ole::VarArrayCreate({0, 5});
         r[0] = user;
         if (ole::VarArrayHighBound(rows, 1) < 0) {
@@ -220,7 +226,10 @@ private:
         for (int i = 0; i < 4; ++i)
             r[i + 1] = Text(row[i]);
         std::vector<Variant> bases{Variant(0)};
-        for (const std::string& b : rtl::SplitString(Text(row[4]), ","))
+        // Bases are kept separated by ";" (a "," is read as well).
+        std::string list = Text(row[4]);
+        std::replace(list.begin(), list.end(), ',', ';');
+        for (const std::string& b : rtl::SplitString(list, ";"))
             if (!rtl::Trim(b).empty()) bases.push_back(Variant(rtl::Trim(b)));
         bases[0] = int(bases.size()) - 1;
         r[5] = ole::VarArrayOf(bases);

@@ -129,8 +129,16 @@ TEST(ReportCounter, SchemesRightsAndProviderInProcess) {
     {
         db::TADOConnection c(nullptr);
         c.SetConnectionString(inst.ConnectionString());
-        c.Execute("INSERT INTO RCPOWER (USERID, PROGRAMME, POWER, INFO2, INFO3, LIMITED, BASES) "
-                  "VALUES ('alice', 'WODB57', 'P,Y,N,YYYYYYNN,5,6', 'i2', 'i3', 'L', 'B1,B2')");
+        c.Execute("INSERT INTO KTRMB (MB001, MB002, MB003) VALUES ('KT01', 'one', 'COMP01')");
+        c.Execute("INSERT INTO KTRMB (MB001, MB002, MB003) VALUES ('KT02', 'two', 'COMP02')");
+        // alice's row for another company is not hers here.
+        c.Execute("INSERT INTO KTRMD (MD001, MD002, MD003, MD004, MD005, MD006, MD007, MD008) "
+                  "VALUES ('alice', 'WODB57', 'KT02', 'Q,N,N,NNNNNNNN,,', '', '', '', '')");
+        p = app.Invoke("GetPower", {powerArgs});
+        EXPECT_EQ(ole::VarToStr(p[1]), "Y,Y,Y,YYYYYYYYYY,,");
+        c.Execute("INSERT INTO KTRMD (MD001, MD002, MD003, MD004, MD005, MD006, MD007, MD008) "
+                  "VALUES ('alice', 'WODB57', 'KT01', 'P,Y,N,YYYYYYNN,5,6', 'i2', 'i3', 'L', "
+                  "'B1;B2')");
     }
     p = app.Invoke("GetPower", {powerArgs});
     EXPECT_EQ(ole::VarToStr(p[1]), "P,Y,N,YYYYYYNN,5,6");
