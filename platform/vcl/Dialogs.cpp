@@ -35,7 +35,7 @@ TMessageForm* CreateMessageDialog(const std::string& msg, TMsgDlgType type,
     f->Message = msg;
     f->DlgType = type;
     f->SetCaption(MessageDlgTitle(type));
-    for (const TMsgDlgButtonSpec& s : MessageDlgButtons(buttons)) {
+    for (const TMsgDlgButtonChoice& s : MessageDlgButtons(buttons)) {
         auto* b = Create<TButton>(f);
         b->SetName(s.Button.Name);
         b->SetCaption(s.Button.Caption);

@@ -90,24 +90,24 @@ void TScriptedResponder::ShowException(const std::exception& error) {
     Errors.push_back(error.what());
 }
 
-std::vector<TMsgDlgButtonSpec> MessageDlgButtons(TMsgDlgButtons buttons) {
+std::vector<TMsgDlgButtonChoice> MessageDlgButtons(TMsgDlgButtons buttons) {
     const TMsgDlgBtn def = buttons.Contains(TMsgDlgBtn::mbOK)    ? TMsgDlgBtn::mbOK
                            : buttons.Contains(TMsgDlgBtn::mbYes) ? TMsgDlgBtn::mbYes
                                                                  : TMsgDlgBtn::mbHelp;
     const TMsgDlgBtn cancel = buttons.Contains(TMsgDlgBtn::mbCancel) ? TMsgDlgBtn::mbCancel
                               : buttons.Contains(TMsgDlgBtn::mbNo)   ? TMsgDlgBtn::mbNo
                                                                      : TMsgDlgBtn::mbOK;
-    std::vector<TMsgDlgButtonSpec> specs;
+    std::vector<TMsgDlgButtonChoice> choices;
     for (const ButtonInfo& info : Buttons) {
         if (!buttons.Contains(info.Button)) continue;
-        TMsgDlgButtonSpec s;
+        TMsgDlgButtonChoice s;
         s.Button = TDialogButton{info.Name, info.Caption, info.Result};
         // Without OK or Yes the first button is the default.
-        s.Default = info.Button == def || (def == TMsgDlgBtn::mbHelp && specs.empty());
+        s.Default = info.Button == def || (def == TMsgDlgBtn::mbHelp && choices.empty());
         s.Cancel = info.Button == cancel;
-        specs.push_back(std::move(s));
+        choices.push_back(std::move(s));
     }
-    return specs;
+    return choices;
 }
 
 TDialogRequest MessageDlgRequest(const std::string& msg, TMsgDlgType type, TMsgDlgButtons buttons) {
@@ -115,7 +115,7 @@ TDialogRequest MessageDlgRequest(const std::string& msg, TMsgDlgType type, TMsgD
     r.Caption = MessageDlgTitle(type);
     r.Text = msg;
     r.Type = type;
-    for (const TMsgDlgButtonSpec& s : MessageDlgButtons(buttons)) {
+    for (const TMsgDlgButtonChoice& s : MessageDlgButtons(buttons)) {
         r.Buttons.push_back(s.Button);
         if (s.Default) r.DefaultResult = s.Button.ModalResult;
         if (s.Cancel) r.CancelResult = s.Button.ModalResult;

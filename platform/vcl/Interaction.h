@@ -97,12 +97,12 @@ public:
 // The buttons of a message dialog in the VCL's order, with the VCL's names and captions, and
 // which of them is the default (OK, else Yes, else the first) and which answers Escape
 // (Cancel, else No, else OK).
-struct TMsgDlgButtonSpec {
+struct TMsgDlgButtonChoice {
     TDialogButton Button;
     bool Default = false;
     bool Cancel = false;
 };
-std::vector<TMsgDlgButtonSpec> MessageDlgButtons(TMsgDlgButtons buttons);
+std::vector<TMsgDlgButtonChoice> MessageDlgButtons(TMsgDlgButtons buttons);
 // "Warning", "Error", "Information", "Confirm"; empty for a custom dialog.
 const char* MessageDlgTitle(TMsgDlgType type);
 

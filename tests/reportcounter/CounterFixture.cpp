@@ -8,7 +8,7 @@
 
 namespace rctest {
 
-Variant ConditionData(const TJobSpec& s) {
+Variant ConditionData(const TJobOrder& s) {
     Variant env = ole::VarArrayCreate({1, 12});
     const double now = rtl::Now();
     env[1] = s.Program;

@@ -16,7 +16,7 @@ using ole::Variant;
 
 // Program ids the installation knows: JOBOK runs the recording job library, NOEXP is a library
 // without the job export, NOLIB has no library at all.
-struct TJobSpec {
+struct TJobOrder {
     std::string Program = "JOBOK";
     std::string Kind = "B";
     int Mode = 0;
@@ -27,7 +27,7 @@ struct TJobSpec {
     Variant Periodic, Dynamic; // periodic jobs: [3] and [4]
 };
 
-Variant ConditionData(const TJobSpec& spec);
+Variant ConditionData(const TJobOrder& order);
 
 class Installation {
 public:

@@ -22,7 +22,7 @@ using namespace reportcounter;
 using ole::Variant;
 using rctest::ConditionData;
 using rctest::Installation;
-using rctest::TJobSpec;
+using rctest::TJobOrder;
 
 namespace {
 
@@ -45,8 +45,8 @@ Variant Obj(const std::shared_ptr<TJobStore>& store) {
     return Variant(ole::DispatchPtr(NewReportCounter(store)));
 }
 
-std::string Request(const Variant& app, const TJobSpec& spec) {
-    return ole::VarToStr(app.Invoke("Request", {ConditionData(spec)}));
+std::string Request(const Variant& app, const TJobOrder& order) {
+    return ole::VarToStr(app.Invoke("Request", {ConditionData(order)}));
 }
 
 std::map<std::string, TJobRow> Jobs(TJobStore& store) {
@@ -157,7 +157,7 @@ TEST(ReportCounter, BadConditionDataIsRefusedWhole) {
         change(d);
         return d;
     };
-    TJobSpec periodic;
+    TJobOrder periodic;
     periodic.Kind = "b";
     periodic.Mode = 2;
     const struct {
@@ -178,7 +178,7 @@ TEST(ReportCounter, BadConditionDataIsRefusedWhole) {
         {"periodic without arrays", ConditionData(periodic), "periodic"},
         {"unknown cycle",
          [&] {
-             TJobSpec s = periodic;
+             TJobOrder s = periodic;
              s.Periodic = schedule::PeriodicArray(8, 0, ole::VarArrayOf({Variant(9), Variant(1)}),
                                                   schedule::NoEnd("20261216"));
              return ConditionData(s);
@@ -186,7 +186,7 @@ TEST(ReportCounter, BadConditionDataIsRefusedWhole) {
          "periodic array"},
         {"end before start",
          [&] {
-             TJobSpec s = periodic;
+             TJobOrder s = periodic;
              s.Periodic = schedule::PeriodicArray(8, 0, schedule::DaysCycle(1),
                                                   schedule::EndByDate("20261216", "20261201"));
              return ConditionData(s);
@@ -212,7 +212,7 @@ TEST(ReportCounter, RunModesStatusesAndNotices) {
     auto store = std::make_shared<TJobStore>(inst.Config(clock.Fn()));
     const Variant app = Obj(store);
     TJobRunner runner(store);
-    TJobSpec queued, timed, realTime;
+    TJobOrder queued, timed, realTime;
     timed.Mode = 2;
     timed.Start = clock.Now() + Hour;
     realTime.Mode = 1;
@@ -266,7 +266,7 @@ TEST(ReportCounter, PeriodicDailyJob) {
     FakeClock clock;
     auto store = std::make_shared<TJobStore>(inst.Config(clock.Fn()));
     TJobRunner runner(store);
-    TJobSpec s;
+    TJobOrder s;
     s.Kind = "b";
     s.Mode = 2;
     s.Start = rtl::EncodeDate(2026, 12, 16) + 8 * Hour;
@@ -306,7 +306,7 @@ TEST(ReportCounter, FailedRunsKeepTheirReason) {
     auto store = std::make_shared<TJobStore>(inst.Config(clock.Fn()));
     const Variant app = Obj(store);
     TJobRunner runner(store);
-    TJobSpec missing, noExport, raises;
+    TJobOrder missing, noExport, raises;
     missing.Program = "NOLIB";
     noExport.Program = "NOEXP";
     raises.What = "fail:disk full";
@@ -408,7 +408,7 @@ TEST(ReportCounter, DaemonOverLoopbackRecoversInterruptedJobs) {
     conn->SetCallTimeout(20000);
     conn->Open();
     const Variant app = conn->AppServer();
-    TJobSpec quick, slow;
+    TJobOrder quick, slow;
     quick.Mode = 1;
     slow.Mode = 1;
     slow.What = "slow:60000";
