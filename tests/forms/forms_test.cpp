@@ -98,7 +98,7 @@ TEST(FormClasses, FiveLevelsEachDeclaredFromItsOwnFormFile) {
     // Each level's changes to its ancestors' components hold; the lowest level's win.
     EXPECT_EQ(f->Name(), "frmTestJob");
     EXPECT_EQ(f->Caption(), "坏账冲销");
-    EXPECT_EQ(f->Width(), 480);
+    EXPECT_EQ(f->ClientWidth(), 480);
     EXPECT_EQ(f->pnlTop->Caption(), "查询条件");
     EXPECT_EQ(f->btnOk->Caption(), "查询(&Q)");
     EXPECT_EQ(f->edCustomer->Text(), "C001");

@@ -1,8 +1,8 @@
 object frmTestBase: TfrmTestBase
   Left = 100
   Top = 80
-  Width = 480
-  Height = 320
+  ClientWidth = 480
+  ClientHeight = 320
   Caption = '基础窗体'
   OnCreate = FormCreate
   object pnlTop: TPanel
