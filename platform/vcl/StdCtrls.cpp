@@ -244,18 +244,21 @@ RTL_BEGIN_CLASS(TCustomPanel, TWinControl)
 c.Enum("BevelOuter", &TCustomPanel::BevelOuter, &TCustomPanel::SetBevelOuter, BevelCutTypeInfo());
 c.Enum("BevelInner", &TCustomPanel::BevelInner, &TCustomPanel::SetBevelInner, BevelCutTypeInfo());
 c.Int("BevelWidth", &TCustomPanel::BevelWidth, &TCustomPanel::SetBevelWidth);
+c.Int("BorderWidth", &TCustomPanel::BorderWidth, &TCustomPanel::SetBorderWidth);
 RTL_END_CLASS
 
 void TCustomPanel::SetBevelOuter(TBevelCut v) {
     if (v == FBevelOuter) return;
     FBevelOuter = v;
     ViewChanged(TViewChange::vcState);
+    Realign();
 }
 
 void TCustomPanel::SetBevelInner(TBevelCut v) {
     if (v == FBevelInner) return;
     FBevelInner = v;
     ViewChanged(TViewChange::vcState);
+    Realign();
 }
 
 void TCustomPanel::SetBevelWidth(int v) {
@@ -263,6 +266,23 @@ void TCustomPanel::SetBevelWidth(int v) {
     if (v == FBevelWidth) return;
     FBevelWidth = v;
     ViewChanged(TViewChange::vcState);
+    Realign();
+}
+
+void TCustomPanel::SetBorderWidth(int v) {
+    v = std::clamp(v, 0, 32767);
+    if (v == FBorderWidth) return;
+    FBorderWidth = v;
+    Realign();
+}
+
+TRect TCustomPanel::AlignClientRect() {
+    int inset = FBorderWidth;
+    if (FBevelOuter != TBevelCut::bvNone) inset += FBevelWidth;
+    if (FBevelInner != TBevelCut::bvNone) inset += FBevelWidth;
+    const int w = ClientWidth(), h = ClientHeight();
+    return {std::min(inset, w / 2), std::min(inset, h / 2), std::max(w - inset, w / 2),
+            std::max(h - inset, h / 2)};
 }
 RTL_BEGIN_CLASS(TPanel, TCustomPanel)
 RTL_END_CLASS

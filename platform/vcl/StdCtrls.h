@@ -145,10 +145,17 @@ public:
     void SetBevelInner(TBevelCut v);
     int BevelWidth() const { return FBevelWidth; }
     void SetBevelWidth(int v); // at least 1
+    int BorderWidth() const { return FBorderWidth; }
+    void SetBorderWidth(int v); // at least 0
+
+protected:
+    // Aligned children keep off the border and the bevels, as the VCL's AdjustClientRect does.
+    TRect AlignClientRect() override;
 
 private:
     TBevelCut FBevelOuter = TBevelCut::bvRaised, FBevelInner = TBevelCut::bvNone;
     int FBevelWidth = 1;
+    int FBorderWidth = 0;
 };
 
 class TPanel : public TCustomPanel {

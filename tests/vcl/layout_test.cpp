@@ -1,6 +1,7 @@
 // Form sizes, Align and Anchors as the model lays them out, without any window.
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,32 @@ TEST_F(LayoutTest, AlignFillsTheSidesInTheVclOrderAndFollowsResizes) {
     // An aligned control keeps its side whatever code sets.
     Find(Form, "pnlStatus")->SetBounds(7, 7, 7, 30);
     EXPECT_EQ(BoxOf(Find(Form, "pnlStatus")), (Box{0, 370, 600, 30}));
+}
+
+TEST_F(LayoutTest, PanelsKeepAlignedChildrenOffTheirBorderAndBevels) {
+    struct Case {
+        const char* Props;
+        Box Child;
+    } cases[] = {
+        {"", {1, 1, 98, 58}}, // the raised outer bevel, 1 pixel
+        {"BevelOuter = bvNone", {0, 0, 100, 60}},
+        {"BevelInner = bvLowered\n BevelWidth = 2", {4, 4, 92, 52}},
+        {"BevelOuter = bvNone\n BorderWidth = 5", {5, 5, 90, 50}},
+        {"BorderWidth = 40", {41, 30, 18, 0}}, // more than the panel holds: nothing negative
+    };
+    for (const Case& c : cases) {
+        delete Form;
+        Form = new TForm(nullptr);
+        Read(std::string("object F: TForm\n ClientWidth = 200\n ClientHeight = 200\n"
+                         " object P: TPanel\n  Width = 100\n  Height = 60\n  ") +
+             c.Props + "\n  object C: TPanel\n   Align = alClient\n  end\n end\nend\n");
+        EXPECT_EQ(BoxOf(Find(Form, "C")), c.Child) << c.Props;
+    }
+    // Changing the frame lays the children out again.
+    auto* p = static_cast<TPanel*>(Find(Form, "P"));
+    p->SetBorderWidth(0);
+    p->SetBevelOuter(TBevelCut::bvNone);
+    EXPECT_EQ(BoxOf(Find(Form, "C")), (Box{0, 0, 100, 60}));
 }
 
 TEST_F(LayoutTest, AnchorsKeepTheirDistancesThroughShrinkingAndGrowing) {
