@@ -2,6 +2,7 @@
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Menus.h"
 
 #include "platform/rtl/ClassBuilder.h"
 
@@ -1054,6 +1055,12 @@ bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
         return true;
     }
     TCustomForm* form = GetParentForm();
+    // Menu keys come first, as the VCL's IsMenuKey: the popup menus of the control and its
+    // parents, then the form's menu bar.
+    if (key != 0 && IsMenuKey(key, shift)) {
+        key = 0;
+        return true;
+    }
     if (form && form != this && form->KeyPreview()) {
         form->KeyDown(key, shift);
         if (key == 0) return true; // the form swallowed it
@@ -1073,6 +1080,17 @@ bool TWinControl::DoKeyDown(uint16_t& key, TShiftState shift) {
         return true;
     }
     return false;
+}
+
+bool TWinControl::IsMenuKey(uint16_t key, TShiftState shift) {
+    for (TControl* c = this; c; c = c->Parent()) {
+        TComponent* menu = c->PopupMenu();
+        if (menu && menu->InheritsFrom(TMenu::StaticClassInfo()) &&
+            static_cast<TMenu*>(menu)->IsShortCut(key, shift))
+            return true;
+    }
+    TCustomForm* form = GetParentForm();
+    return form && form->IsShortCut(key, shift);
 }
 
 bool TWinControl::DialogKey(uint16_t key) {

@@ -153,6 +153,8 @@ public:
     virtual void Update(TViewChange what) = 0;
     // The native object behind the view (a QWidget*), for the view layer itself.
     virtual void* Native() const = 0;
+    // Where the children's native objects go (a window's client area below its menu bar).
+    virtual void* NativeClient() const { return Native(); }
 };
 
 // Makes the view of a control of a class (or of a class derived from it, when nothing closer
@@ -457,6 +459,9 @@ public:
     // Offers Enter or Escape to the buttons below this control (CM_DIALOGKEY): the default
     // button takes Enter, the cancel button Escape. Answers whether one took it.
     bool DialogKey(uint16_t key);
+    // A short cut of a popup menu of this control or a parent, or of the form's menu bar:
+    // its item is clicked and the answer is true.
+    bool IsMenuKey(uint16_t key, TShiftState shift);
     // Whether the control uses the key itself rather than leaving it to the form's default
     // and cancel buttons (a memo that wants returns).
     virtual bool WantsSpecialKey(uint16_t key) const {

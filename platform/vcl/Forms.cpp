@@ -1,4 +1,5 @@
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Menus.h"
 
 #include "platform/vcl/FormReader.h"
 #include "platform/vcl/StdCtrls.h"
@@ -44,6 +45,7 @@ c.Int("PixelsPerInch", &TCustomForm::PixelsPerInch, &TCustomForm::SetPixelsPerIn
 c.Int("TextHeight", &TCustomForm::TextHeight, &TCustomForm::SetTextHeight);
 c.Bool("OldCreateOrder", &TCustomForm::OldCreateOrder, &TCustomForm::SetOldCreateOrder);
 c.Obj("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+c.Obj("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
 c.Event("OnCreate", &TCustomForm::FOnCreate);
 c.Event("OnShow", &TCustomForm::FOnShow);
 c.Event("OnHide", &TCustomForm::FOnHide);
@@ -85,6 +87,7 @@ void TCustomForm::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
     if (operation == TOperation::opRemove) {
         if (component == FActiveControl) FActiveControl = nullptr;
+        if (component == FMenu) SetMenu(nullptr);
         if (component == FFocusedControl) FFocusedControl = nullptr;
     }
 }
@@ -166,7 +169,26 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle s) {
     ViewChanged(TViewChange::vcState);
 }
 
+void TCustomForm::SetMenu(TMainMenu* menu) {
+    if (menu == FMenu) return;
+    const int cw = ClientWidth(), ch = ClientHeight();
+    if (FMenu) FMenu->RemoveFreeNotification(this);
+    FMenu = menu;
+    if (FMenu) FMenu->FreeNotification(this);
+    if (Width() > 0 || Height() > 0) SetClientSize(cw, ch);
+    ViewChanged(TViewChange::vcState);
+}
+
+bool TCustomForm::IsShortCut(uint16_t key, TShiftState shift) {
+    return FMenu && FMenu->IsShortCut(key, shift);
+}
+
 TPoint TCustomForm::FrameSize() const {
+    const TPoint frame = WindowFrameSize();
+    return {frame.X, frame.Y + (FMenu ? MenuBarHeight : 0)};
+}
+
+TPoint TCustomForm::WindowFrameSize() const {
     // The classic Windows metrics: sizing frame 4, fixed frame 3, title bar 19 (tool window
     // 16), as the form files of this system were designed with.
     switch (FBorderStyle) {

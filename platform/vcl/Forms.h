@@ -37,6 +37,8 @@ enum class TFormStyle : uint8_t { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop }
 using TCloseEvent = rtl::TEvent<TObject*, TCloseAction&>;
 using TCloseQueryEvent = rtl::TEvent<TObject*, bool&>;
 
+class TMainMenu;
+
 class TCustomForm : public TWinControl {
     RTL_DECLARE_CLASS(TCustomForm, TWinControl)
 public:
@@ -75,8 +77,14 @@ public:
     void SetPosition(TPosition p) { FPosition = p; }
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle s);
-    // Width and Height are the outer size, title bar and borders included.
+    // Width and Height are the outer size, title bar, menu bar and borders included.
     TPoint FrameSize() const override;
+    // The menu bar; the client area keeps its size when one comes or goes.
+    TMainMenu* Menu() const { return FMenu; }
+    void SetMenu(TMainMenu* menu);
+    // A key the menu bar answers (its item is clicked): true. Asked before the key preview.
+    virtual bool IsShortCut(uint16_t key, TShiftState shift);
+    static constexpr int MenuBarHeight = 20;
     TBorderIcons BorderIcons() const { return FBorderIcons; }
     void SetBorderIcons(TBorderIcons icons);
     TFormStyle FormStyle() const { return FFormStyle; }
@@ -101,7 +109,9 @@ protected:
 
 private:
     void CloseModal();
+    TPoint WindowFrameSize() const; // title bar and borders
     TWinControl* FActiveControl = nullptr;
+    TMainMenu* FMenu = nullptr;
     TWinControl* FFocusedControl = nullptr; // walks the chain while the focus moves
     unsigned FFocusCount = 0;
     bool FKeyPreview = false, FModal = false, FCreated = false;

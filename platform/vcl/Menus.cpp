@@ -1,5 +1,7 @@
 #include "platform/vcl/Menus.h"
 
+#include "platform/vcl/Forms.h"
+
 #include "platform/rtl/ClassBuilder.h"
 
 #include <algorithm>
@@ -337,6 +339,14 @@ bool TMenu::IsShortCut(uint16_t key, TShiftState shift) {
 
 RTL_BEGIN_CLASS(TMainMenu, TMenu)
 RTL_END_CLASS
+
+void TMainMenu::MenuChanged(TMenuItem* item) {
+    TMenu::MenuChanged(item);
+    if (IsLoading() || IsDestroying()) return;
+    for (int i = 0; i < Screen().FormCount(); ++i)
+        if (TCustomForm* form = Screen().Forms(i); form->Menu() == this)
+            form->ViewChanged(TViewChange::vcState);
+}
 
 void SetPopupHandler(TPopupHandler handler) {
     PopupHandler() = std::move(handler);

@@ -139,6 +139,10 @@ class TMainMenu : public TMenu {
     RTL_DECLARE_CLASS(TMainMenu, TMenu)
 public:
     using TMenu::TMenu;
+
+protected:
+    // The form whose menu bar this is shows the change.
+    void MenuChanged(TMenuItem* item) override;
 };
 
 class TPopupMenu;

@@ -132,6 +132,75 @@ TEST(Menus, PopupThroughTheHandlerClicksTheChosenItem) {
     EXPECT_EQ(popup->Items()->Count(), 0);
 }
 
+// Records the keys the form's preview sees.
+struct Preview : TObject {
+    std::vector<uint16_t> Keys;
+    void KeyDown(TObject*, uint16_t& key, TShiftState) { Keys.push_back(key); }
+};
+
+TEST(Menus, TheFormsMenuBarTakesItsRoomAndItsKeysFirst) {
+    TForm form(nullptr);
+    ReadFormResource(&form, R"(object F: TForm
+  BorderStyle = bsSingle
+  ClientWidth = 300
+  ClientHeight = 200
+  KeyPreview = True
+  Menu = MainMenu1
+  object MainMenu1: TMainMenu
+    object mnuFile: TMenuItem
+      Caption = '&File'
+      object mnuSave: TMenuItem
+        Caption = '&Save'
+        ShortCut = 16467
+      end
+    end
+  end
+  object Edit1: TWinControl
+    TabStop = True
+  end
+  object Popup: TPopupMenu
+    object mnuCopy: TMenuItem
+      Caption = 'Copy'
+      ShortCut = 16451
+    end
+  end
+end
+)",
+                     "F.dfm");
+    auto* menu = static_cast<TMainMenu*>(form.FindComponent("MainMenu1"));
+    ASSERT_EQ(form.Menu(), menu);
+    // The client size holds; the outer height has the bar in it.
+    EXPECT_EQ(form.ClientHeight(), 200);
+    EXPECT_EQ(form.Height(), 200 + 2 * 3 + 19 + TCustomForm::MenuBarHeight);
+
+    Clicks log;
+    Preview preview;
+    for (const char* name : {"mnuSave", "mnuCopy"})
+        static_cast<TMenuItem*>(form.FindComponent(name))
+            ->SetOnClick(rtl::MethodOf<&Clicks::Click>(&log));
+    form.SetOnKeyDown(rtl::MethodOf<&Preview::KeyDown>(&preview));
+    auto* edit = static_cast<TWinControl*>(form.FindComponent("Edit1"));
+    edit->SetPopupMenu(form.FindComponent("Popup"));
+
+    // Ctrl+S: the bar's item, before the key preview; Ctrl+C: the control's popup menu.
+    for (uint16_t k : {uint16_t('S'), uint16_t('C')}) {
+        uint16_t key = k;
+        EXPECT_TRUE(edit->DoKeyDown(key, {TShiftStateItem::ssCtrl}));
+        EXPECT_EQ(key, 0);
+    }
+    EXPECT_EQ(log.Names, (std::vector<std::string>{"mnuSave", "mnuCopy"}));
+    EXPECT_TRUE(preview.Keys.empty());
+    uint16_t other = 'X';
+    edit->DoKeyDown(other, {TShiftStateItem::ssCtrl});
+    EXPECT_EQ(preview.Keys, (std::vector<uint16_t>{'X'}));
+
+    // The bar goes with its menu; the client area keeps its size.
+    menu->Free();
+    EXPECT_EQ(form.Menu(), nullptr);
+    EXPECT_EQ(form.ClientHeight(), 200);
+    EXPECT_EQ(form.Height(), 200 + 2 * 3 + 19);
+}
+
 TEST(SpinEdit, ValueWithinBoundsAndSteps) {
     TForm form(nullptr);
     auto* spin = new TSpinEdit(&form);

@@ -2,8 +2,10 @@
 #include "tests/vcl_qt/ViewForms.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include "tests/support/GuiEnvironment.h"
@@ -13,10 +15,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
@@ -26,9 +31,7 @@ using namespace vcl;
 namespace {
 
 [[maybe_unused]] auto* const gGui =
-    testing_support::AddGuiEnvironment<QApplication>("test_vcl_qt", [] {
-        qt::InstallQtViews();
-    });
+    testing_support::AddGuiEnvironment<QApplication>("test_vcl_qt", [] { qt::InstallQtViews(); });
 
 } // namespace
 
@@ -301,3 +304,114 @@ TEST_F(ViewsTest, TabShowsTheFocusMarkOnTheButtonReached) {
     after.save(RenderPath("focus-cancel-after.png"));
     EXPECT_EQ(W(Form)->size(), QSize(420, 260));
 }
+
+namespace {
+
+TEST(Views, TheMenuBarSitsAboveTheClientAreaAndClicksThroughTheModel) {
+    TForm form(nullptr);
+    ReadFormResource(&form, R"(object F: TForm
+  ClientWidth = 320
+  ClientHeight = 160
+  Caption = '菜单'
+  Menu = MainMenu1
+  object MainMenu1: TMainMenu
+    object mnuView: TMenuItem
+      Caption = '查看(&V)'
+      object mnuBig: TMenuItem
+        Caption = '大图标'
+        RadioItem = True
+        Checked = True
+      end
+      object mnuSmall: TMenuItem
+        Caption = '小图标'
+        RadioItem = True
+        AutoCheck = True
+        ShortCut = 16467
+      end
+    end
+  end
+  object Panel1: TPanel
+    Left = 0
+    Top = 0
+    Width = 320
+    Height = 30
+    Align = alTop
+  end
+end
+)",
+                     "F.dfm");
+    form.Show();
+    QWidget* window = W(&form);
+    auto* bar = window->findChild<QMenuBar*>();
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->actions().size(), 1);
+    EXPECT_EQ(bar->actions()[0]->text(), "查看(&V)");
+    QMenu* view = bar->actions()[0]->menu();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->actions().size(), 2);
+    EXPECT_EQ(view->actions()[1]->text(), "小图标\tCtrl+S");
+    EXPECT_TRUE(view->actions()[0]->isChecked());
+
+    // The children start below the bar; the window holds both.
+    EXPECT_EQ(W(static_cast<TControl*>(form.FindComponent("Panel1")))->mapTo(window, QPoint(0, 0)),
+              QPoint(0, TCustomForm::MenuBarHeight));
+    EXPECT_EQ(window->height(), 160 + TCustomForm::MenuBarHeight);
+    window->resize(400, 300 + TCustomForm::MenuBarHeight);
+    QApplication::processEvents();
+    EXPECT_EQ(form.ClientHeight(), 300);
+
+    // Choosing an item clicks it in the model; the bar shows the model's change.
+    view->actions()[1]->trigger();
+    auto* small = static_cast<TMenuItem*>(form.FindComponent("mnuSmall"));
+    EXPECT_TRUE(small->Checked());
+    view = bar->actions()[0]->menu();
+    EXPECT_TRUE(view->actions()[1]->isChecked());
+    EXPECT_FALSE(view->actions()[0]->isChecked());
+    small->SetCaption("小图标(&S)");
+    EXPECT_EQ(bar->actions()[0]->menu()->actions()[1]->text(), "小图标(&S)\tCtrl+S");
+    window->grab().save(RenderPath("menubar.png"));
+}
+
+TEST(Views, ARightClickOpensThePopupMenuAndChoosingClicksTheItem) {
+    TForm form(nullptr);
+    ReadFormResource(&form, R"(object F: TForm
+  ClientWidth = 200
+  ClientHeight = 100
+  PopupMenu = Popup
+  object Popup: TPopupMenu
+    object mnuCopy: TMenuItem
+      Caption = '复制'
+    end
+  end
+end
+)",
+                     "F.dfm");
+    struct Log : TObject {
+        int Clicks = 0;
+        void Click(TObject*) { ++Clicks; }
+    } log;
+    static_cast<TMenuItem*>(form.FindComponent("mnuCopy"))
+        ->SetOnClick(rtl::MethodOf<&Log::Click>(&log));
+    form.Show();
+    QWidget* window = W(&form);
+    bool opened = false;
+    QTimer::singleShot(50, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) {
+                opened = true;
+                QTest::keyClick(menu, Qt::Key_Down);
+                QTest::keyClick(menu, Qt::Key_Return);
+            }
+    });
+    QTimer::singleShot(5000, [] { // a menu that never answered must not hang the run
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(w)) w->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                            window->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(window, &event);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(log.Clicks, 1);
+}
+
+} // namespace

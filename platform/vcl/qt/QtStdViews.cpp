@@ -1,9 +1,11 @@
 // Views of the standard controls: forms, panels, group boxes, edits, buttons, check boxes,
 // and the painted view for every control that draws itself.
+#include "platform/vcl/qt/QtMenus.h"
 #include "platform/vcl/qt/QtViews.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
+#include "platform/vcl/Menus.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include <QCheckBox>
@@ -11,6 +13,7 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -24,10 +27,20 @@ QColor ToQColor(int color) {
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
-// A top-level window: closing it asks the form, which decides (hide, free, or stay).
+// A top-level window: closing it asks the form, which decides (hide, free, or stay). The
+// children live in a client widget below the menu bar, when the form has one.
 class TFormWidget : public QWidget {
 public:
-    explicit TFormWidget(TCustomForm& form) : FForm(form) {}
+    explicit TFormWidget(TCustomForm& form) : Client(new QWidget(this)), FForm(form) {}
+    QWidget* Client;
+    QMenuBar* Bar = nullptr;
+
+    int BarHeight() const { return Bar && !Bar->isHidden() ? TCustomForm::MenuBarHeight : 0; }
+    void PlaceClient() {
+        const int bar = BarHeight();
+        if (Bar) Bar->setGeometry(0, 0, width(), bar);
+        Client->setGeometry(0, bar, width(), std::max(0, height() - bar));
+    }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -38,9 +51,11 @@ protected:
     // hears OnResize. The model's own changes come back here with the size it already has.
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
+        PlaceClient();
         const QSize size = event->size();
-        if (size.width() != FForm.ClientWidth() || size.height() != FForm.ClientHeight())
-            FForm.SetClientSize(size.width(), size.height());
+        const int h = std::max(0, size.height() - BarHeight());
+        if (size.width() != FForm.ClientWidth() || h != FForm.ClientHeight())
+            FForm.SetClientSize(size.width(), h);
     }
 
 private:
@@ -54,6 +69,7 @@ public:
         // These forms are worked with the keyboard: the styles draw the focus mark of buttons
         // and the like from the start, not only after Qt's own Tab handling.
         Widget()->setAttribute(Qt::WA_KeyboardFocusChange);
+        SetClientWidget(FormWidget()->Client);
     }
 
 protected:
@@ -89,23 +105,54 @@ protected:
             Widget()->setWindowFlags(flags); // hides the window
             if (shown) Widget()->show();
         }
+        UpdateMenu();
         FixSize();
     }
 
 public:
     void Update(TViewChange what) override {
         TWidgetView::Update(what);
-        if (what == TViewChange::vcBounds) FixSize();
+        if (what == TViewChange::vcBounds || what == TViewChange::vcAll) {
+            FormWidget()->PlaceClient();
+            FixSize();
+        }
     }
 
+protected:
+    int WindowExtraHeight() const override { return FormWidget()->BarHeight(); }
+
 private:
+    TFormWidget* FormWidget() const { return static_cast<TFormWidget*>(Widget()); }
+
+    // The bar follows the form's menu: made when one is set, rebuilt when its items change.
+    // It gets no input filter: keys in it are the bar's own, not the form's.
+    void UpdateMenu() {
+        auto& form = static_cast<TCustomForm&>(Control());
+        TFormWidget* w = FormWidget();
+        if (form.Menu()) {
+            if (!w->Bar) {
+                w->Bar = new QMenuBar(w);
+                QObject::connect(w->Bar, &QMenuBar::triggered, w->Bar, [](QAction* action) {
+                    if (TMenuItem* item = ChosenItem(action)) item->Click();
+                });
+            }
+            FillMenuBar(*w->Bar, *form.Menu());
+            w->Bar->show();
+        } else if (w->Bar) {
+            w->Bar->hide();
+        }
+        w->resize(form.ClientWidth(), form.ClientHeight() + w->BarHeight());
+        w->PlaceClient();
+    }
+
     // Only sizeable borders let the user resize the window.
     void FixSize() {
         auto& form = static_cast<TCustomForm&>(Control());
         const bool fixed = form.BorderStyle() != TFormBorderStyle::bsSizeable &&
                            form.BorderStyle() != TFormBorderStyle::bsSizeToolWin;
         if (fixed) {
-            Widget()->setFixedSize(form.ClientWidth(), form.ClientHeight());
+            Widget()->setFixedSize(form.ClientWidth(),
+                                   form.ClientHeight() + FormWidget()->BarHeight());
         } else {
             Widget()->setMinimumSize(0, 0);
             Widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);

@@ -1,9 +1,13 @@
 #include "platform/vcl/qt/QtViews.h"
+#include "platform/vcl/qt/QtMenus.h"
+
+#include "platform/vcl/Menus.h"
 
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Graphics.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,7 +38,7 @@ TWinControl* AsWinControl(TControl* c) {
 QWidget* ParentWidgetOf(const TControl& control) {
     TWinControl* parent = control.Parent();
     if (!parent || !parent->View()) return nullptr;
-    return static_cast<QWidget*>(parent->View()->Native());
+    return static_cast<QWidget*>(parent->View()->NativeClient());
 }
 
 TControl* ControlAt(QObject* object) {
@@ -88,6 +92,13 @@ public:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
             return Mouse(object, static_cast<QMouseEvent*>(event));
+        case QEvent::ContextMenu: {
+            // A right click (or the menu key) opens the popup menu of the control or a parent.
+            TControl* control = ControlAt(object);
+            if (!control) return false;
+            const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
+            return ShowControlPopup(*control, at.x(), at.y());
+        }
         default:
             return false;
         }
@@ -282,7 +293,15 @@ TWidgetView::TWidgetView(TControl& control, QWidget* widget) : FControl(control)
         widget->setFocusPolicy(Qt::NoFocus);
 }
 
+void TWidgetView::SetClientWidget(QWidget* client) {
+    if (FClient) Controls().erase(FClient.data());
+    FClient = client;
+    Controls()[client] = &FControl;
+    client->installEventFilter(&Filter());
+}
+
 TWidgetView::~TWidgetView() {
+    if (FClient) Controls().erase(FClient.data());
     if (FWidget) {
         Controls().erase(FWidget.data());
         delete FWidget.data();
@@ -329,7 +348,7 @@ void TWidgetView::Update(TViewChange what) {
         if (IsWindow()) {
             // A window's position is that of its frame; Qt's size is the client area.
             FWidget->move(FControl.Left(), FControl.Top());
-            FWidget->resize(FControl.ClientWidth(), FControl.ClientHeight());
+            FWidget->resize(FControl.ClientWidth(), FControl.ClientHeight() + WindowExtraHeight());
         } else
             FWidget->setGeometry(FControl.Left(), FControl.Top(), FControl.Width(),
                                  FControl.Height());
@@ -404,6 +423,7 @@ void InstallQtViews() {
     InstallDesktopLook();
     RegisterStdViews();
     InstallQtInteraction();
+    InstallQtPopupHandler();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         Screen().Width = screen->geometry().width();
         Screen().Height = screen->geometry().height();

@@ -39,6 +39,7 @@ public:
     ~TWidgetView() override;
     void Update(TViewChange what) override;
     void* Native() const override { return FWidget.data(); }
+    void* NativeClient() const override { return FClient ? FClient.data() : FWidget.data(); }
     QWidget* Widget() const { return FWidget.data(); }
     TControl& Control() const { return FControl; }
 
@@ -48,14 +49,19 @@ protected:
     virtual void UpdateColor();
     // Whether the widget is a window of its own (forms): bounds then place the window.
     virtual bool IsWindow() const { return false; }
+    // What a window's widget holds above its client area (a menu bar).
+    virtual int WindowExtraHeight() const { return 0; }
     // True while the view itself pushes model state into the widget, so that the widget's
     // change signals are not taken for user input.
     bool FSyncing = false;
+    // A widget inside the view's own that holds the children and stands for the control
+    // (input on it is the control's).
+    void SetClientWidget(QWidget* client);
 
 private:
     void UpdateParent();
     TControl& FControl;
-    QPointer<QWidget> FWidget;
+    QPointer<QWidget> FWidget, FClient;
 };
 
 // Registers the factory of a view class for a control class (and everything derived from it).
