@@ -2,8 +2,10 @@
 // a folder and over HTTP, the stamps, and bad input that must leave the old library untouched.
 #include "services/AlertLog.h"
 #include "services/KTDownLoadNewFileU.h"
+#include "suite/demo/DemoInstall.h"
 #include "suite/ktdownload/KTDownLoad.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Interaction.h"
 #include "platform/win/DynLib.h"
 #include "platform/win/Paths.h"
@@ -448,6 +450,41 @@ TEST_F(Upgrade, InteractiveRetryAndAbort) {
     EXPECT_EQ(failure.rfind("Unzip new file[" + Local + "] failed. ", 0), 0u) << failure;
     ExpectOldInPlace();
     vcl::SetInteraction(nullptr);
+}
+
+// The demo installation turns the upgrade on and holds the packed copy the check installs.
+TEST(DemoUpgrade, ThePackedLibraryIsInstalledByTheCheck) {
+    TempDir dir;
+    EnvGuard library("ORVANE_LIBRARY_PATH", std::string(KTDOWNLOAD_DIR));
+    EnvGuard temp("TMPDIR", dir.Path());
+    demo::TDemoOptions options;
+    options.Upgrade = true;
+    options.PackedLibraries = {KTD_TEST_LIB};
+    const demo::TDemoLayout layout = demo::CreateDemoInstallation(dir.File("inst"), options);
+    EnvGuard registry("ORVANE_REGISTRY", layout.RegistryFile);
+    ASSERT_EQ(layout.Packed, std::vector<std::string>{layout.Root + "S_PKG/ktdtestlib.so.zip"});
+    EXPECT_TRUE(UpgradeAllowed());
+
+    // The work center's answer for the server's copy: the packed copy's time.
+    const time_t packedTime = time_t(win::FileAge(layout.Packed[0]));
+    std::tm tm{};
+    localtime_r(&packedTime, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &tm);
+    const std::string local = layout.Root + "S_PKG/KtdTestLib.so";
+    std::string failure;
+    ASSERT_TRUE(UpdateFileFromServer("<Modify>" + std::string(stamp) + "</Modify><Path>" + local +
+                                         "</Path>",
+                                     local, false, failure))
+        << failure;
+    EXPECT_EQ(ReadFile(local), ReadFile(KTD_TEST_LIB));
+    EXPECT_EQ(win::GetFileVersion(local), "2.0.0.0");
+
+    // Laid out again from the same library: the packed copy keeps its stamp.
+    SetFileTime(layout.Packed[0], packedTime - 3600);
+    demo::CreateDemoInstallation(dir.File("inst"), options);
+    EXPECT_EQ(win::FileAge(layout.Packed[0]), int64_t(packedTime - 3600));
+    EXPECT_THROW(demo::PackFile(dir.File("missing.so"), dir.File("x.zip")), rtl::EInOutError);
 }
 
 } // namespace
