@@ -336,8 +336,8 @@ bool FetchFile(const std::string& path, TTempFile& out, int64_t& bytes, std::str
 // ---------------------------------------------------------------------------------------------
 // Unpacking
 
-// The entry's path below the target, "/"-separated, with "." parts dropped; false when it is
-// absolute, empty or leaves the target through "..".
+// The entry's path below the target, "/"-separated, with "." and "x/.." parts dropped; false
+// when it is absolute, empty or leaves the target through "..".
 bool SafeEntryPath(std::string name, std::vector<std::string>& parts) {
     name = Slashes(std::move(name));
     parts.clear();
@@ -348,8 +348,12 @@ bool SafeEntryPath(std::string name, std::vector<std::string>& parts) {
         size_t end = name.find('/', start);
         if (end == std::string::npos) end = name.size();
         const std::string part = name.substr(start, end - start);
-        if (part == "..") return false;
-        if (!part.empty() && part != ".") parts.push_back(part);
+        if (part == "..") {
+            if (parts.empty()) return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
         start = end + 1;
     }
     return !parts.empty();

@@ -270,7 +270,8 @@ TEST_F(Upgrade, AnOlderServerCopyIsNotFetched) {
 }
 
 TEST_F(Upgrade, AMissingLibraryIsInstalledAlsoWithTheAssignmentForm) {
-    PutOnServer(PackedNew());
+    // A name that goes down and up again stays inside the folder.
+    PutOnServer(Zip({{"./sub/../WODB57S.so", NewLibrary}}, Dir.File("scratch.zip")));
     fs::remove(Local);
     std::string failure;
     ASSERT_TRUE(UpdateFileFromServer(
