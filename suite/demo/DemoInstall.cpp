@@ -294,9 +294,21 @@ void CreateDatabases(TDemoLayout& l, const TDemoOptions& o) {
     conn.Close();
 }
 
-std::string ReadWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// True when the zip packed holds just one file, of that name, size and modification time.
+bool HoldsExactly(const std::string& packed, const std::string& name, int64_t size, time_t mtime) {
+    archive* a = archive_read_new();
+    archive_read_support_format_zip_seekable(a);
+    bool same = false;
+    archive_entry* entry = nullptr;
+    if (archive_read_open_filename(a, packed.c_str(), 1 << 16) == ARCHIVE_OK &&
+        archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+        const char* path = archive_entry_pathname(entry);
+        same = path && name == path && archive_entry_size(entry) == size &&
+               archive_entry_mtime(entry) == mtime &&
+               archive_read_next_header(a, &entry) == ARCHIVE_EOF;
+    }
+    archive_read_free(a);
+    return same;
 }
 
 } // namespace
@@ -308,6 +320,8 @@ void PackFile(const std::string& file, const std::string& packed) {
         const int code = !found ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         throw rtl::EInOutError("Cannot pack " + file + ": " + std::strerror(code), code);
     }
+    const std::string name = win::ExtractFileName(file);
+    if (HoldsExactly(packed, name, st.st_size, st.st_mtime)) return;
     std::ifstream in(file, std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof())
@@ -318,7 +332,7 @@ void PackFile(const std::string& file, const std::string& packed) {
     bool ok = archive_write_open_filename(a, temp.c_str()) == ARCHIVE_OK;
     if (ok) {
         archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, win::ExtractFileName(file).c_str());
+        archive_entry_set_pathname(entry, name.c_str());
         archive_entry_set_filetype(entry, AE_IFREG);
         archive_entry_set_perm(entry, st.st_mode & 0777);
         archive_entry_set_mtime(entry, st.st_mtime, 0);
@@ -334,10 +348,6 @@ void PackFile(const std::string& file, const std::string& packed) {
     if (!ok) {
         std::filesystem::remove(temp, ec);
         throw rtl::EInOutError("Cannot write " + packed + ": " + error, EIO);
-    }
-    if (ReadWhole(temp) == ReadWhole(packed)) {
-        std::filesystem::remove(temp, ec);
-        return;
     }
     std::filesystem::rename(temp, packed, ec);
     if (ec) throw rtl::EInOutError("Cannot write " + packed + ": " + ec.message(), ec.value());

@@ -64,8 +64,9 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
 std::string SystemConnectionString(const std::string& serverIni);
 
 // Packs one file into the zip packed (entry: the file's name, with its modification time),
-// written under a temporary name and renamed into place. A zip that already holds exactly that
-// is left as it is, so its modification time, the stamp the upgrade check compares, stays.
+// written under a temporary name and renamed into place. A zip that already holds just that
+// file with the same size and time is left as it is, so its modification time, the stamp the
+// upgrade check compares, stays.
 // Throws rtl::EInOutError naming the file that could not be read or written.
 void PackFile(const std::string& file, const std::string& packed);
 
