@@ -485,6 +485,15 @@ TEST(DemoUpgrade, ThePackedLibraryIsInstalledByTheCheck) {
     SetFileTime(layout.Packed[0], packedTime - 3600);
     demo::CreateDemoInstallation(dir.File("inst"), options);
     EXPECT_EQ(win::FileAge(layout.Packed[0]), int64_t(packedTime - 3600));
+    // A library built again is packed again.
+    const std::string rebuilt = dir.File("Lib.so"), packed = dir.File("lib.so.zip");
+    WriteFile(rebuilt, ReadFile(KTD_TEST_LIB));
+    SetFileTime(rebuilt, 1000000000);
+    demo::PackFile(rebuilt, packed);
+    SetFileTime(packed, 1000000000);
+    SetFileTime(rebuilt, 1000003600);
+    demo::PackFile(rebuilt, packed);
+    EXPECT_GT(win::FileAge(packed), int64_t(1000003600));
     EXPECT_THROW(demo::PackFile(dir.File("missing.so"), dir.File("x.zip")), rtl::EInOutError);
 }
 
