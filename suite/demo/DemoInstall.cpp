@@ -9,6 +9,10 @@
 #include "platform/win/IniFiles.h"
 #include "platform/win/Paths.h"
 
+#include <archive.h>
+#include <archive_entry.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -290,7 +294,64 @@ void CreateDatabases(TDemoLayout& l, const TDemoOptions& o) {
     conn.Close();
 }
 
+// True when the zip packed holds just one file, of that name, size and modification time.
+bool HoldsExactly(const std::string& packed, const std::string& name, int64_t size, time_t mtime) {
+    archive* a = archive_read_new();
+    archive_read_support_format_zip_seekable(a);
+    bool same = false;
+    archive_entry* entry = nullptr;
+    if (archive_read_open_filename(a, packed.c_str(), 1 << 16) == ARCHIVE_OK &&
+        archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+        const char* path = archive_entry_pathname(entry);
+        same = path && name == path && archive_entry_size(entry) == size &&
+               archive_entry_mtime(entry) == mtime &&
+               archive_read_next_header(a, &entry) == ARCHIVE_EOF;
+    }
+    archive_read_free(a);
+    return same;
+}
+
 } // namespace
+
+void PackFile(const std::string& file, const std::string& packed) {
+    struct stat st {};
+    const bool found = ::stat(file.c_str(), &st) == 0;
+    if (!found || !S_ISREG(st.st_mode)) {
+        const int code = !found ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        throw rtl::EInOutError("Cannot pack " + file + ": " + std::strerror(code), code);
+    }
+    const std::string name = win::ExtractFileName(file);
+    if (HoldsExactly(packed, name, st.st_size, st.st_mtime)) return;
+    std::ifstream in(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in && !in.eof())
+        throw rtl::EInOutError("Cannot read " + file + ": " + std::strerror(errno), errno);
+    const std::string temp = packed + ".part";
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    bool ok = archive_write_open_filename(a, temp.c_str()) == ARCHIVE_OK;
+    if (ok) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name.c_str());
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, st.st_mode & 0777);
+        archive_entry_set_mtime(entry, st.st_mtime, 0);
+        archive_entry_set_size(entry, la_int64_t(data.size()));
+        ok = archive_write_header(a, entry) == ARCHIVE_OK &&
+             archive_write_data(a, data.data(), data.size()) == la_ssize_t(data.size());
+        archive_entry_free(entry);
+    }
+    const std::string error = archive_error_string(a) ? archive_error_string(a) : "";
+    ok = archive_write_close(a) == ARCHIVE_OK && ok;
+    archive_write_free(a);
+    std::error_code ec;
+    if (!ok) {
+        std::filesystem::remove(temp, ec);
+        throw rtl::EInOutError("Cannot write " + packed + ": " + error, EIO);
+    }
+    std::filesystem::rename(temp, packed, ec);
+    if (ec) throw rtl::EInOutError("Cannot write " + packed + ": " + ec.message(), ec.value());
+}
 
 std::string SystemConnectionString(const std::string& serverIni) {
     const win::TIniFile ini(serverIni);
@@ -321,7 +382,9 @@ std::string DemoRegistryText(const std::string& root, const TDemoOptions& o) {
            "\"\n"
            "\n"
            "[HKEY_LOCAL_MACHINE\\Software\\PLOV\\Halvord]\n"
-           "\"GoAhead\"=\"0\"\n"
+           "\"GoAhead\"=\"" +
+           std::string(o.Upgrade ? "1" : "0") +
+           "\"\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\n"
            "@=\"ReportCounterS.so\"\n";
@@ -353,6 +416,12 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
     l.ServerIni = profileDir + "OrvaneS.ini";
     WriteText(l.Root + kMarker, "An installation laid out by orvane-demo.\n");
     if (o.Database != TDemoDatabase::None) CreateDatabases(l, o);
+    for (const std::string& library : o.PackedLibraries) {
+        const std::string packed =
+            l.Root + "S_PKG/" + rtl::LowerCase(win::ExtractFileName(library)) + ".zip";
+        PackFile(library, packed);
+        l.Packed.push_back(packed);
+    }
     WriteOwnFile(l.RegistryFile, Crlf(DemoRegistryText(l.Root, o)), l.Replaced);
     WriteOwnFile(l.ClientIni, Crlf(ClientProfile(o)), l.Replaced);
     WriteOwnFile(l.ServerIni, Crlf(ServerProfile(l.Root, o)), l.Replaced);

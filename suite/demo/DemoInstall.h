@@ -30,6 +30,11 @@ struct TDemoOptions {
     std::string PgServer;
     TDataOptions Data;
     int64_t BulkDocuments = 0; // open documents added for kBulkCustomer (benchmarks)
+    // The new-file check of the server libraries (docs/download.md): the upgrade switch
+    // (registry "GoAhead") on, and these built libraries packed into S_PKG as
+    // "<file name in lower case>.zip", the server's packed copies.
+    bool Upgrade = false;
+    std::vector<std::string> PackedLibraries;
 };
 
 struct TDemoLayout {
@@ -41,7 +46,8 @@ struct TDemoLayout {
     std::vector<std::string> Replaced;
     // The system database's connection string (password included); empty without databases.
     std::string ConnectionString;
-    TDataSummary Data; // what the data set holds
+    TDataSummary Data;               // what the data set holds
+    std::vector<std::string> Packed; // the packed copies in S_PKG
 };
 
 // Creates an installation in folder, or refreshes one laid out there before. Refuses (with
@@ -56,6 +62,13 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
 // here: [DBE Setting] MainConnectString, and for a server the password unscrambled from XXXXXX
 // (quoted when it holds ";" or quotes). Empty when the profile names no connection string.
 std::string SystemConnectionString(const std::string& serverIni);
+
+// Packs one file into the zip packed (entry: the file's name, with its modification time),
+// written under a temporary name and renamed into place. A zip that already holds just that
+// file with the same size and time is left as it is, so its modification time, the stamp the
+// upgrade check compares, stays.
+// Throws rtl::EInOutError naming the file that could not be read or written.
+void PackFile(const std::string& file, const std::string& packed);
 
 // The registry file's text for an installation in root.
 std::string DemoRegistryText(const std::string& root, const TDemoOptions& options);

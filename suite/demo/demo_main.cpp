@@ -6,8 +6,12 @@
 //                        (the database must be empty or hold an earlier demo installation)
 //   --documents N        also N open documents of customer C9999, for benchmarks
 //   --no-database        profiles and folders only
+//   --pack LIBRARY       packs this server library into S_PKG for the new-file check (may be
+//                        repeated; default: the report counter's library of the build)
+//   --no-upgrade         the upgrade switch off and nothing packed
 #include "suite/demo/DemoInstall.h"
 
+#include "services/KTDownLoadNewFileU.h"
 #include "services/OrvaneINI.h"
 
 #include "platform/ole/Variant.h"
@@ -17,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 namespace {
@@ -45,9 +50,37 @@ std::string Outcome(const TOrvaneIniBase& ini) {
     return s;
 }
 
+// Runs the new-file check on each packed library as the job does before it runs its server
+// library, with the file information the work center answers for the server's copy.
+void CheckPackedLibraries(const demo::TDemoLayout& l, const demo::TDemoOptions& o) {
+    // The download library of the build, unless the caller points elsewhere.
+    setenv("ORVANE_LIBRARY_PATH", ORVANE_DEMO_DOWNLOAD_DIR, 0);
+    std::printf("\nNew-file check (upgrade switch on):\n");
+    for (size_t i = 0; i < l.Packed.size(); ++i) {
+        const std::string name = win::ExtractFileName(o.PackedLibraries[i]);
+        const std::string local = l.Root + "S_PKG/" + name;
+        const time_t zipTime = time_t(win::FileAge(l.Packed[i]));
+        std::tm tm{};
+        localtime_r(&zipTime, &tm);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &tm);
+        const std::string info =
+            "<Modify>" + std::string(stamp) + "</Modify><Path>" + local + "</Path>";
+        const int64_t before = win::FileAge(local);
+        std::string failure;
+        const bool ok = UpdateFileFromServer(info, local, false, failure);
+        const std::string outcome = !ok ? "failed: " + failure
+                                    : win::FileAge(local) != before
+                                        ? "installed from " + l.Packed[i]
+                                        : "current";
+        Show(("S_PKG/" + name).c_str(), outcome);
+    }
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: orvane-demo [--postgres SETTINGS] [--documents N] "
-                         "[--no-database] [installation folder]\n"
+                         "[--no-database] [--pack LIBRARY]... [--no-upgrade] "
+                         "[installation folder]\n"
                          "  SETTINGS: \"Host=...;Port=...;Database=...;User ID=...;"
                          "Password=...\"\n");
     return 2;
@@ -58,6 +91,9 @@ int Usage() {
 int main(int argc, char** argv) {
     demo::TDemoOptions options;
     options.Database = demo::TDemoDatabase::SQLite;
+    options.Upgrade = true;
+    options.PackedLibraries = {ORVANE_DEMO_PACKED_LIBRARY};
+    bool packGiven = false;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -74,6 +110,12 @@ int main(int argc, char** argv) {
             }
         } else if (a == "--no-database") {
             options.Database = demo::TDemoDatabase::None;
+        } else if (a == "--pack" && i + 1 < argc) {
+            if (!packGiven) options.PackedLibraries.clear();
+            packGiven = true;
+            options.PackedLibraries.push_back(argv[++i]);
+        } else if (a == "--no-upgrade") {
+            options.Upgrade = false;
         } else if (!a.empty() && a[0] == '-') {
             return Usage();
         } else if (folder.empty()) {
@@ -82,6 +124,7 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+    if (!options.Upgrade) options.PackedLibraries.clear();
     if (folder.empty()) folder = win::ExtractFilePath(win::GetExeFileName()) + "installation";
     try {
         demo::TDemoLayout l = demo::CreateDemoInstallation(folder, options);
@@ -144,6 +187,7 @@ int main(int argc, char** argv) {
         Show("DBKind", std::to_string(int(s.DBKind)));
         Show("SystemControlAddress", s.SystemControlAddress);
         Show("WorkDLLPaths", ListText(s.WorkDLLPaths));
+        if (options.Upgrade) CheckPackedLibraries(l, options);
         return c.Succeeded() && s.Succeeded() ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvane-demo: %s\n", e.what());
