@@ -210,7 +210,7 @@ TEST_P(Services, CreatedThroughTheRegistryAsTheShellCreatesIt) {
     EXPECT_EQ(S(answer[0][0]), "JPY");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Services, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(WorkCenter, Services, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          EngineName);
 
 } // namespace

@@ -186,7 +186,7 @@ TEST_P(Lookups, PhrasePickerOffersTheUsersOwnPhrasesFirst) {
     EXPECT_EQ(Script().Phrases.size(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, Lookups, testing::Values(Engine::SQLite, Engine::PostgreSQL),
+INSTANTIATE_TEST_SUITE_P(WorkCenter, Lookups, testing::Values(Engine::SQLite, Engine::PostgreSQL),
                          EngineName);
 
 } // namespace
