@@ -113,6 +113,7 @@ public:
         }
         return *FConn;
     }
+    void Drop() { FConn.reset(); }
     bool Postgres() { return Conn().Dialect() == db::sql::TSqlEngine::PostgreSQL; }
 
     // Runs a statement; a failure closes the connection, so the next call starts afresh.
@@ -214,23 +215,26 @@ private:
         const std::string sql = Text(Elem(params, 0)), fields = Text(Elem(params, 1));
         const std::string db = FCtx->CompanyDB(Text(Elem(company, 0)), Text(Elem(company, 1)));
         const std::string stmt = ReadOnlyStatement(sql, db);
-        db::TADOConnection* conn = nullptr;
         try {
-            conn = &FCtx->Conn();
             if (!FCtx->Postgres()) return FCtx->Select(stmt, fields, {});
             // PostgreSQL: a read-only transaction, rolled back whatever the statement did.
-            conn->BeginTrans();
-            conn->Execute("SET TRANSACTION READ ONLY");
-            Variant rows = conn->SelectRows(stmt, fields);
-            conn->RollbackTrans();
-            return rows;
-        } catch (const std::exception& e) {
-            if (conn && conn->InTransaction()) {
+            // A failure closes the connection, as for every other statement.
+            db::TADOConnection& conn = FCtx->Conn();
+            try {
+                conn.BeginTrans();
+                conn.Execute("SET TRANSACTION READ ONLY");
+                Variant rows = conn.SelectRows(stmt, fields);
+                conn.RollbackTrans();
+                return rows;
+            } catch (...) {
                 try {
-                    conn->RollbackTrans();
+                    if (conn.InTransaction()) conn.RollbackTrans();
                 } catch (...) {
                 }
+                FCtx->Drop();
+                throw;
             }
+        } catch (const std::exception& e) {
             throw rtl::EOleError(std::string("SimpleSQL on company database ") + db + ": " +
                                  e.what());
         }

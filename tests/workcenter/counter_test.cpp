@@ -4,7 +4,10 @@
 #include "platform/rtl/SysUtils.h"
 #include "services/AlertLog.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace wctest {
 namespace {
@@ -187,6 +190,27 @@ TEST_P(Services, HelpWithoutADesktopIsLogged) {
     EXPECT_NE(text.find("no help page " + L->Root + "Help/WOD/12990000.htm"), std::string::npos)
         << text;
     EXPECT_NE(text.find("no help for module '../WOD'"), std::string::npos) << text;
+}
+
+// On a desktop the page goes to xdg-open (here a stand-in that notes what it was given).
+TEST_P(Services, HelpOnADesktopOpensThePageInTheBrowser) {
+    testing_support::TempDir bin;
+    const std::string opened = bin.File("opened");
+    testing_support::WriteFile(bin.File("xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened +
+                                                         ".tmp' && mv '" + opened + ".tmp' '" +
+                                                         opened + "'\n");
+    std::filesystem::permissions(bin.File("xdg-open"), std::filesystem::perms::owner_all);
+    const char* oldPath = std::getenv("PATH");
+    testing_support::EnvGuard path("PATH",
+                                   bin.Path() + ":" + (oldPath ? oldPath : "/usr/bin:/bin"));
+    testing_support::EnvGuard display("DISPLAY", ":99");
+    testing_support::EnvGuard qpa("QT_QPA_PLATFORM", std::nullopt);
+    Manager.Invoke("CallHelp", {VarArrayOf({Variant("WOD"), Variant("13570000")})});
+    // The browser is not waited for.
+    for (int i = 0; i < 100 && !std::filesystem::exists(opened); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(opened));
+    EXPECT_EQ(testing_support::ReadFile(opened), L->Root + "Help/WOD/13570000.htm");
 }
 
 // The shell's way: the ProgID through the registry file, the in-process server library.
