@@ -41,7 +41,7 @@ Variant ConditionData(const TJobOrder& s) {
     return data;
 }
 
-Installation::Installation(std::string connectionString) {
+Installation::Installation(std::string connectionString, std::string profile) {
     FLayout = demo::CreateDemoInstallation(FDir.File("inst"));
     const std::string db = FLayout.Root + "Data/Ranvel.db";
     if (connectionString.empty()) {
@@ -54,8 +54,9 @@ Installation::Installation(std::string connectionString) {
     FConnectionString = connectionString;
     // The profile names the system database; a PostgreSQL one is given in full.
     std::ofstream(FLayout.ServerIni, std::ios::app)
-        << "\r\n[ReportCounter]\r\nConnectionString=" << connectionString
-        << "\r\nPollMs=50\r\nInstance=test\r\n";
+        << "\r\n[ReportCounter]\r\n"
+        << profile << "ConnectionString=" << connectionString
+        << "\r\nPollMs=50\r\nInstance=test\r\nLocalRunner=no\r\n";
     const std::string pkg = FLayout.Root + "S_PKG/";
     std::filesystem::copy_file(RC_TEST_JOB, pkg + "JOBOKS.so");
     std::filesystem::copy_file(RC_NO_EXPORT, pkg + "NOEXPS.so");

@@ -31,7 +31,9 @@ Variant ConditionData(const TJobOrder& order);
 
 class Installation {
 public:
-    explicit Installation(std::string connectionString = {});
+    // profile: further [ReportCounter] lines ("Key=Value\r\n"); they come first, so they win
+    // over the fixture's own (LocalRunner=no, PollMs=50, Instance=test).
+    explicit Installation(std::string connectionString = {}, std::string profile = {});
     ~Installation();
     const std::string& Root() const { return FLayout.Root; }
     // The settings as the installation gives them, with the clock of the test.
