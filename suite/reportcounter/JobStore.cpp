@@ -357,13 +357,13 @@ std::unique_ptr<db::TADOConnection> TJobStore::Connect() {
         if (pg) conn->Execute("SELECT pg_advisory_xact_lock(" + std::to_string(SchemaLock) + ")");
         for (const char* sql : Schema)
             conn->Execute(sql);
-        // Queues made before jobs carried leases.
-        if (pg)
-            conn->Execute("ALTER TABLE RCJOB ADD COLUMN IF NOT EXISTS LEASE VARCHAR(14)");
-        else if (conn->SelectRows("SELECT COUNT(*) FROM pragma_table_info('RCJOB') "
-                                  "WHERE name = 'LEASE'",
-                                  "")[0][0]
-                     .AsInteger() == 0)
+        // Queues made before jobs carried leases. Looked up first: ALTER TABLE locks the table
+        // against every running daemon even when there is nothing to add.
+        const char* hasLease =
+            pg ? "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                 "current_schema() AND table_name = 'rcjob' AND column_name = 'lease'"
+               : "SELECT COUNT(*) FROM pragma_table_info('RCJOB') WHERE name = 'LEASE'";
+        if (conn->SelectRows(hasLease, "")[0][0].AsInteger() == 0)
             conn->Execute("ALTER TABLE RCJOB ADD COLUMN LEASE VARCHAR(14)");
         txn.Commit();
         FSchemaReady = true;

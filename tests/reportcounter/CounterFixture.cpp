@@ -2,9 +2,11 @@
 
 #include "platform/db/ADODB.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace rctest {
 
@@ -85,6 +87,30 @@ std::vector<std::vector<std::string>> Installation::JobLog() const {
         out.push_back(std::move(parts));
     }
     return out;
+}
+
+std::map<std::string, reportcounter::TJobRow> Jobs(reportcounter::TJobStore& store) {
+    std::map<std::string, reportcounter::TJobRow> m;
+    for (reportcounter::TJobRow& r : store.List(true))
+        m[r.JobNo] = r;
+    return m;
+}
+
+std::vector<std::vector<std::string>> Lines(const Installation& inst, const std::string& event,
+                                            const std::string& jobNo) {
+    std::vector<std::vector<std::string>> out;
+    for (auto& l : inst.JobLog())
+        if (l.size() > 1 && l[0] == event && l[1] == jobNo) out.push_back(l);
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
 }
 
 } // namespace rctest
