@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace reportcounter {
@@ -381,6 +382,38 @@ ole::IDispatch* NewInProcessCounter(const TCounterConfig& config) {
     return new TReportCounter(host->Store(), host);
 }
 
+namespace {
+
+// Job libraries stay loaded once loaded, as in-process servers do: unloading one that keeps
+// process-lifetime registries of its own would strand them (and the loader keeps many such
+// libraries anyway). A file replaced in the package folder (another inode or time) is loaded
+// afresh; the old copy stays.
+win::HMODULE LoadJobLibrary(const std::string& path) {
+    struct TLoaded {
+        dev_t Dev;
+        ino_t Ino;
+        timespec MTime;
+        win::HMODULE Module;
+    };
+    static std::mutex m;
+    static auto* loaded = new std::map<std::string, TLoaded>;
+    struct stat st {};
+    const bool known = ::stat(path.c_str(), &st) == 0;
+    std::lock_guard lock(m);
+    auto it = loaded->find(path);
+    if (known && it != loaded->end() && it->second.Dev == st.st_dev &&
+        it->second.Ino == st.st_ino && it->second.MTime.tv_sec == st.st_mtim.tv_sec &&
+        it->second.MTime.tv_nsec == st.st_mtim.tv_nsec)
+        return it->second.Module;
+    win::HMODULE lib = win::LoadLibrary(path);
+    if (!lib)
+        throw rtl::EOleError("job library " + path + " does not load: " + win::LastLibraryError());
+    if (known) (*loaded)[path] = {st.st_dev, st.st_ino, st.st_mtim, lib};
+    return lib;
+}
+
+} // namespace
+
 void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
                    const Variant& params) {
     const std::string file = program + "S.so";
@@ -396,9 +429,7 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
     if (path.empty())
         throw rtl::EOleError("job library " + file + " not found in the server package folders (" +
                              searched + ")");
-    win::HMODULE lib = win::LoadLibrary(path);
-    if (!lib)
-        throw rtl::EOleError("job library " + path + " does not load: " + win::LastLibraryError());
+    win::HMODULE lib = LoadJobLibrary(path);
     std::string error;
     auto get = reinterpret_cast<GetSvrControllerFn>(win::GetProcAddress(lib, "GetSvrController"));
     if (!get) {
@@ -406,7 +437,7 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
     } else if (ISvrController* ctrl = get(); !ctrl) {
         error = "GetSvrController of " + path + " answered no object";
     } else {
-        // The message is copied out before the library that threw may be unloaded.
+        // The message is copied out of the exception the library threw.
         try {
             ctrl->Execute(params);
         } catch (const std::exception& e) {
@@ -417,7 +448,6 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
         }
         ctrl->Release();
     }
-    win::FreeLibrary(lib);
     if (!error.empty()) throw rtl::EOleError(error);
 }
 

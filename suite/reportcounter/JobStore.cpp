@@ -158,6 +158,19 @@ std::string Hex(const std::string& bytes) {
     return hex;
 }
 
+// The bytes of the texts in a variant, through nested arrays: a cheap bound to refuse huge
+// data before encoding it.
+size_t TextBytes(const Variant& v) {
+    if (ole::VarIsArray(v)) {
+        if (ole::VarArrayDimCount(v) != 1) return 0; // the encoding's own count decides
+        size_t n = 0;
+        for (int i = ole::VarArrayLowBound(v, 1); i <= ole::VarArrayHighBound(v, 1); ++i)
+            n += TextBytes(v[i]);
+        return n;
+    }
+    return v.IsString() ? Text(v).size() : 0;
+}
+
 } // namespace
 
 std::string EncodeData(const Variant& data) {
@@ -384,11 +397,15 @@ void TJobStore::RemoveRunner(TJobRunner* runner) {
 std::string TJobStore::Submit(const Variant& data, bool direct, const std::string& computer) {
     TPending me{&data, {}, {}, direct, computer, false, {}, {}};
     {
+        const auto tooLarge = [this](size_t bytes) {
+            return rtl::EOleError("the condition data takes " + std::to_string(bytes) +
+                                  " bytes, more than the " + std::to_string(FConfig.MaxDataBytes) +
+                                  " a job may carry");
+        };
+        if (const size_t texts = TextBytes(data); texts > FConfig.MaxDataBytes)
+            throw tooLarge(texts);
         const std::string bytes = midas::EncodeVariant(data);
-        if (bytes.size() > FConfig.MaxDataBytes)
-            throw rtl::EOleError("the condition data takes " + std::to_string(bytes.size()) +
-                                 " bytes, more than the " + std::to_string(FConfig.MaxDataBytes) +
-                                 " a job may carry");
+        if (bytes.size() > FConfig.MaxDataBytes) throw tooLarge(bytes.size());
         if (Chars(computer) > 60)
             throw rtl::EOleError("the computer name is longer than 60 characters");
         me.Encoded = Hex(bytes);
