@@ -129,6 +129,27 @@ TEST(ReportCounterQueue, InProcessHostRunsTheQueueUnlessADaemonIsAlive) {
         EXPECT_EQ(Jobs(*daemonStore)[no].Owner, "daemon-1");
         EXPECT_EQ(Lines(inst, "start", no).size(), 1u);
     }
+    {
+        // LocalRunner=yes: both hosts run the queue together, each job once.
+        Installation inst({}, "LocalRunner=yes\r\n");
+        TCounterConfig dc = inst.Config();
+        dc.Instance = "daemon-1";
+        auto daemonStore = std::make_shared<TJobStore>(dc);
+        TJobRunner daemon(daemonStore);
+        daemon.Start();
+        std::vector<std::string> numbers;
+        {
+            const Variant app = ole::CreateOleObject(ProgID);
+            for (int i = 0; i < 30; ++i)
+                numbers.push_back(Request(app, {}));
+        }
+        EXPECT_TRUE(WaitFor([&] { return daemonStore->List(false).empty(); }, 20000));
+        std::map<std::string, int> starts;
+        for (auto& l : inst.JobLog())
+            if (l[0] == "start") ++starts[l[1]];
+        for (const std::string& no : numbers)
+            EXPECT_EQ(starts[no], 1) << no;
+    }
 }
 
 // A runner that stops renewing loses its job once the lease expires: exactly one other runner
