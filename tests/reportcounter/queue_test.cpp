@@ -326,7 +326,16 @@ TEST(ReportCounterQueue, ThreeDaemonsShareOnePostgresQueue) {
     const double submitted = std::chrono::duration<double>(Clock::now() - t0).count();
     ASSERT_EQ(numbers.size(), total);
     TJobStore store(inst.Config());
-    EXPECT_TRUE(WaitFor([&] { return store.List(false).empty(); }, 60000 + int(total) * 20));
+    db::TADOConnection c(nullptr);
+    c.SetConnectionString(inst.ConnectionString());
+    // A count, not the list: the test's own polling must not take the daemons' processor.
+    const auto left = [&] {
+        return c
+            .SelectRows("SELECT COUNT(*) FROM RCJOB WHERE STATUS IN ('queued', 'running')",
+                        "")[0][0]
+            .AsInt64();
+    };
+    EXPECT_TRUE(WaitFor([&] { return left() == 0; }, 60000 + int(total) * 20));
     const double ran = std::chrono::duration<double>(Clock::now() - t0).count();
 
     std::map<std::string, int> starts, byOwner;
@@ -339,8 +348,6 @@ TEST(ReportCounterQueue, ThreeDaemonsShareOnePostgresQueue) {
     EXPECT_EQ(starts.size(), total);
     for (auto& [no, count] : starts)
         EXPECT_EQ(count, 1) << no;
-    db::TADOConnection c(nullptr);
-    c.SetConnectionString(inst.ConnectionString());
     const Variant runs = c.SelectRows("SELECT COUNT(*), COUNT(DISTINCT JOBNO) FROM RCRUN", "");
     EXPECT_EQ(runs[0][0].AsInt64(), int64_t(total));
     EXPECT_EQ(runs[0][1].AsInt64(), int64_t(total));
