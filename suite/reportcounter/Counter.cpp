@@ -294,7 +294,8 @@ private:
                           RunParams(jobNo, Text(ArgValue(a, 3)), Text(ArgValue(a, 4)),
                                     ArgValue(a, 8), Text(ArgValue(a, 7)), Text(ArgValue(a, 10)),
                                     ArgValue(a, 11).IsNumeric() ? ArgValue(a, 11).AsInteger() : 3,
-                                    Text(ArgValue(a, 6))));
+                                    Text(ArgValue(a, 6))),
+                          FStore->Config().KeepJobLibraries);
         } catch (const std::exception& e) {
             FLastError = e.what();
             try {
@@ -333,6 +334,7 @@ std::shared_ptr<TLocalHost> TLocalHost::For(const TCounterConfig& config) {
         TCounterConfig c = config;
         // A name of this process alone: it never shares claims with a daemon's.
         c.Instance = config.Instance + "#" + std::to_string(::getpid());
+        c.KeepJobLibraries = false;
         h.reset(new TLocalHost(TJobStore::Shared(c)));
     }
     return h;
@@ -384,11 +386,20 @@ ole::IDispatch* NewInProcessCounter(const TCounterConfig& config) {
 
 namespace {
 
-// Job libraries stay loaded once loaded, as in-process servers do: unloading one that keeps
-// process-lifetime registries of its own would strand them (and the loader keeps many such
-// libraries anyway). A file replaced in the package folder (another inode or time) is loaded
-// afresh; the old copy stays.
-win::HMODULE LoadJobLibrary(const std::string& path) {
+// A daemon keeps a job library loaded once loaded, as in-process servers stay: loading it for
+// every run costs more than the run, and the job's registries live for the process. A file
+// replaced in the package folder (another inode or time) is loaded afresh. The in-process host
+// loads it for the run and frees it afterwards, as the form does: in the workstation's process
+// the file may be rewritten in place by the new-file download, which a library kept mapped
+// would not survive.
+win::HMODULE LoadJobLibrary(const std::string& path, bool keep) {
+    if (!keep) {
+        win::HMODULE lib = win::LoadLibrary(path);
+        if (!lib)
+            throw rtl::EOleError("job library " + path +
+                                 " does not load: " + win::LastLibraryError());
+        return lib;
+    }
     struct TLoaded {
         dev_t Dev;
         ino_t Ino;
@@ -415,7 +426,7 @@ win::HMODULE LoadJobLibrary(const std::string& path) {
 } // namespace
 
 void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
-                   const Variant& params) {
+                   const Variant& params, bool keepLoaded) {
     const std::string file = program + "S.so";
     std::string path, searched;
     for (const std::string& dir : packageDirs) {
@@ -429,7 +440,7 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
     if (path.empty())
         throw rtl::EOleError("job library " + file + " not found in the server package folders (" +
                              searched + ")");
-    win::HMODULE lib = LoadJobLibrary(path);
+    win::HMODULE lib = LoadJobLibrary(path, keepLoaded);
     std::string error;
     auto get = reinterpret_cast<GetSvrControllerFn>(win::GetProcAddress(lib, "GetSvrController"));
     if (!get) {
@@ -437,7 +448,7 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
     } else if (ISvrController* ctrl = get(); !ctrl) {
         error = "GetSvrController of " + path + " answered no object";
     } else {
-        // The message is copied out of the exception the library threw.
+        // The message is copied out before the library that threw may be unloaded.
         try {
             ctrl->Execute(params);
         } catch (const std::exception& e) {
@@ -448,6 +459,7 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
         }
         ctrl->Release();
     }
+    if (!keepLoaded) win::FreeLibrary(lib);
     if (!error.empty()) throw rtl::EOleError(error);
 }
 
@@ -532,7 +544,8 @@ bool TJobRunner::RunOne() {
     try {
         RunJobLibrary(FStore->Config().PackageDirs, program,
                       RunParams(claim.JobNo, Text(env[4]), Text(env[5]), claim.Values, Text(env[6]),
-                                SubJob(claim.JobNo, claim.RunCount + 1), 3, Text(env[9])));
+                                SubJob(claim.JobNo, claim.RunCount + 1), 3, Text(env[9])),
+                      FStore->Config().KeepJobLibraries);
     } catch (const std::exception& e) {
         ok = false;
         message = e.what();
