@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace reportcounter {
@@ -294,8 +293,7 @@ private:
                           RunParams(jobNo, Text(ArgValue(a, 3)), Text(ArgValue(a, 4)),
                                     ArgValue(a, 8), Text(ArgValue(a, 7)), Text(ArgValue(a, 10)),
                                     ArgValue(a, 11).IsNumeric() ? ArgValue(a, 11).AsInteger() : 3,
-                                    Text(ArgValue(a, 6))),
-                          FStore->Config().KeepJobLibraries);
+                                    Text(ArgValue(a, 6))));
         } catch (const std::exception& e) {
             FLastError = e.what();
             try {
@@ -334,7 +332,6 @@ std::shared_ptr<TLocalHost> TLocalHost::For(const TCounterConfig& config) {
         TCounterConfig c = config;
         // A name of this process alone: it never shares claims with a daemon's.
         c.Instance = config.Instance + "#" + std::to_string(::getpid());
-        c.KeepJobLibraries = false;
         h.reset(new TLocalHost(TJobStore::Shared(c)));
     }
     return h;
@@ -384,49 +381,8 @@ ole::IDispatch* NewInProcessCounter(const TCounterConfig& config) {
     return new TReportCounter(host->Store(), host);
 }
 
-namespace {
-
-// A daemon keeps a job library loaded once loaded, as in-process servers stay: loading it for
-// every run costs more than the run, and the job's registries live for the process. A file
-// replaced in the package folder (another inode or time) is loaded afresh. The in-process host
-// loads it for the run and frees it afterwards, as the form does: in the workstation's process
-// the file may be rewritten in place by the new-file download, which a library kept mapped
-// would not survive.
-win::HMODULE LoadJobLibrary(const std::string& path, bool keep) {
-    if (!keep) {
-        win::HMODULE lib = win::LoadLibrary(path);
-        if (!lib)
-            throw rtl::EOleError("job library " + path +
-                                 " does not load: " + win::LastLibraryError());
-        return lib;
-    }
-    struct TLoaded {
-        dev_t Dev;
-        ino_t Ino;
-        timespec MTime;
-        win::HMODULE Module;
-    };
-    static std::mutex m;
-    static auto* loaded = new std::map<std::string, TLoaded>;
-    struct stat st {};
-    const bool known = ::stat(path.c_str(), &st) == 0;
-    std::lock_guard lock(m);
-    auto it = loaded->find(path);
-    if (known && it != loaded->end() && it->second.Dev == st.st_dev &&
-        it->second.Ino == st.st_ino && it->second.MTime.tv_sec == st.st_mtim.tv_sec &&
-        it->second.MTime.tv_nsec == st.st_mtim.tv_nsec)
-        return it->second.Module;
-    win::HMODULE lib = win::LoadLibrary(path);
-    if (!lib)
-        throw rtl::EOleError("job library " + path + " does not load: " + win::LastLibraryError());
-    if (known) (*loaded)[path] = {st.st_dev, st.st_ino, st.st_mtim, lib};
-    return lib;
-}
-
-} // namespace
-
 void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
-                   const Variant& params, bool keepLoaded) {
+                   const Variant& params) {
     const std::string file = program + "S.so";
     std::string path, searched;
     for (const std::string& dir : packageDirs) {
@@ -440,7 +396,9 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
     if (path.empty())
         throw rtl::EOleError("job library " + file + " not found in the server package folders (" +
                              searched + ")");
-    win::HMODULE lib = LoadJobLibrary(path, keepLoaded);
+    win::HMODULE lib = win::LoadLibrary(path);
+    if (!lib)
+        throw rtl::EOleError("job library " + path + " does not load: " + win::LastLibraryError());
     std::string error;
     auto get = reinterpret_cast<GetSvrControllerFn>(win::GetProcAddress(lib, "GetSvrController"));
     if (!get) {
@@ -459,7 +417,7 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
         }
         ctrl->Release();
     }
-    if (!keepLoaded) win::FreeLibrary(lib);
+    win::FreeLibrary(lib);
     if (!error.empty()) throw rtl::EOleError(error);
 }
 
@@ -544,8 +502,7 @@ bool TJobRunner::RunOne() {
     try {
         RunJobLibrary(FStore->Config().PackageDirs, program,
                       RunParams(claim.JobNo, Text(env[4]), Text(env[5]), claim.Values, Text(env[6]),
-                                SubJob(claim.JobNo, claim.RunCount + 1), 3, Text(env[9])),
-                      FStore->Config().KeepJobLibraries);
+                                SubJob(claim.JobNo, claim.RunCount + 1), 3, Text(env[9])));
     } catch (const std::exception& e) {
         ok = false;
         message = e.what();

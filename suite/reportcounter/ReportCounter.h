@@ -46,8 +46,6 @@ struct TCounterConfig {
     // PostgreSQL: runners LISTEN and submissions NOTIFY, so another process's runner starts a
     // job at once ([ReportCounter] Notify=0 leaves only the poll, e.g. behind a pooler).
     bool Notify = true;
-    // Job libraries stay loaded after a run (daemons); the in-process host frees them.
-    bool KeepJobLibraries = true;
     // The in-process host: "auto" runs the queue while no daemon's heartbeat is fresh, "yes"
     // always, "no" never ([ReportCounter] LocalRunner).
     std::string LocalRunner = "auto";
@@ -169,9 +167,8 @@ private:
 
 // Runs a job's server library once: "<program>S.so" from the package folders, its export
 // GetSvrController, Execute with the 7-element array. Raises with the reason on any failure.
-// keepLoaded: the library stays loaded for later runs (daemons), else it is freed after the run.
 void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
-                   const ole::Variant& params, bool keepLoaded = false);
+                   const ole::Variant& params);
 
 class TPgListener;
 
