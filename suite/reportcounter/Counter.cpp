@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <unistd.h>
 
 namespace reportcounter {
 
@@ -60,9 +62,34 @@ Variant RunParams(const std::string& jobNo, const std::string& company, const st
 
 const char* const SchemeFields = "NCONDITION,CREATOR,PROGRAMME,SCONDITION,VCONDITION,CREATE_DATE";
 
+// The in-process host's runner of one system database, for the life of the process: started
+// by a queued Request when LocalRunner allows it; its workers leave once no object of the host
+// is left and nothing is due, so a form that submits and closes still has its job run.
+class TLocalHost {
+public:
+    static std::shared_ptr<TLocalHost> For(const TCounterConfig& config);
+    const std::shared_ptr<TJobStore>& Store() const { return FStore; }
+    void Attach() { ++FObjects; }
+    void Detach() { --FObjects; }
+    void Queued();
+    void Stop();
+
+private:
+    explicit TLocalHost(std::shared_ptr<TJobStore> store) : FStore(std::move(store)) {}
+    bool DaemonAlive();
+    std::shared_ptr<TJobStore> FStore;
+    std::atomic<int> FObjects{0};
+    std::mutex FMutex;
+    std::unique_ptr<TJobRunner> FRunner;
+    std::chrono::steady_clock::time_point FCheckedAt;
+    bool FDaemonSeen = false;
+};
+
 class TReportCounter : public ole::TAutoObject {
 public:
-    explicit TReportCounter(std::shared_ptr<TJobStore> store) : FStore(std::move(store)) {
+    TReportCounter(std::shared_ptr<TJobStore> store, std::shared_ptr<TLocalHost> host = {})
+        : FStore(std::move(store)), FHost(std::move(host)) {
+        if (FHost) FHost->Attach();
         Method("LoadTable", 1, [this](Args& a) {
             FUser = Text(Elem(ArgValue(a, 0), 0, "LoadTable"));
             FProgram = Text(Elem(ArgValue(a, 0), 1, "LoadTable"));
@@ -99,6 +126,10 @@ public:
         });
         Method("ErrorDescript", 0, [this](Args&) { return Variant(FLastError); });
         Method("SQLType", 0, [this](Args&) { return Variant(FStore->IsPostgres() ? 2 : 1); });
+    }
+
+    ~TReportCounter() override {
+        if (FHost) FHost->Detach();
     }
 
 private:
@@ -243,7 +274,9 @@ private:
                 FLastError = why;
                 return Variant("ERROR");
             }
-            return Variant(FStore->Submit(data, direct, computer));
+            Variant no(FStore->Submit(data, direct, computer));
+            if (FHost && !direct) FHost->Queued();
+            return no;
         } catch (const std::exception& e) {
             FLastError = e.what();
             return Variant("ERROR");
@@ -274,6 +307,7 @@ private:
     }
 
     std::shared_ptr<TJobStore> FStore;
+    std::shared_ptr<TLocalHost> FHost;
     std::unique_ptr<db::TADOConnection> FConn;
     std::string FLastError, FUser, FProgram;
     Variant FSchemes;
@@ -282,8 +316,69 @@ private:
 
 } // namespace
 
+std::shared_ptr<TLocalHost> TLocalHost::For(const TCounterConfig& config) {
+    static std::mutex m;
+    // Never freed: the runners are stopped at exit, before the statics they use are gone.
+    static auto* hosts = new std::map<std::string, std::shared_ptr<TLocalHost>>;
+    std::lock_guard lock(m);
+    std::shared_ptr<TLocalHost>& h = (*hosts)[config.ConnectionString];
+    if (!h) {
+        if (hosts->size() == 1)
+            std::atexit([] {
+                std::lock_guard l(m);
+                for (auto& [conn, host] : *hosts)
+                    host->Stop();
+            });
+        TCounterConfig c = config;
+        // A name of this process alone: it never shares claims with a daemon's.
+        c.Instance = config.Instance + "#" + std::to_string(::getpid());
+        h.reset(new TLocalHost(TJobStore::Shared(c)));
+    }
+    return h;
+}
+
+// A daemon seen alive is believed for a third of a lease, sparing a query per Request; without
+// one the runner starts, and the rows are read again only once it has left.
+bool TLocalHost::DaemonAlive() {
+    const auto now = std::chrono::steady_clock::now();
+    const auto keep = std::chrono::milliseconds(FStore->Config().LeaseSeconds * 1000 / 3);
+    if (FDaemonSeen && now - FCheckedAt < keep) return true;
+    try {
+        FDaemonSeen = FStore->DaemonAlive();
+    } catch (const std::exception& e) {
+        LogLine(FStore->Config(), std::string("heartbeat rows unreadable: ") + e.what());
+        FDaemonSeen = false;
+    }
+    FCheckedAt = now;
+    return FDaemonSeen;
+}
+
+void TLocalHost::Queued() {
+    const std::string& policy = FStore->Config().LocalRunner;
+    if (policy == "no" || policy == "0" || policy == "n") return;
+    std::lock_guard lock(FMutex);
+    if (FRunner && !FRunner->Finished()) return; // the submission has woken it
+    if (policy != "yes" && policy != "1" && policy != "y" && DaemonAlive()) return;
+    if (FRunner) FRunner->Stop(); // its workers have left; this joins them
+    FRunner = std::make_unique<TJobRunner>(FStore, "inprocess");
+    FRunner->SetIdleStop([this] { return FObjects.load() == 0; });
+    FRunner->Start();
+    LogLine(FStore->Config(), "in-process runner " + FStore->Config().Instance + " started");
+}
+
+void TLocalHost::Stop() {
+    std::lock_guard lock(FMutex);
+    if (FRunner) FRunner->Stop();
+    FRunner.reset();
+}
+
 ole::IDispatch* NewReportCounter(std::shared_ptr<TJobStore> store) {
     return new TReportCounter(std::move(store));
+}
+
+ole::IDispatch* NewInProcessCounter(const TCounterConfig& config) {
+    std::shared_ptr<TLocalHost> host = TLocalHost::For(config);
+    return new TReportCounter(host->Store(), host);
 }
 
 void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
@@ -328,7 +423,8 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
 
 // --- the runner -----------------------------------------------------------------------------
 
-TJobRunner::TJobRunner(std::shared_ptr<TJobStore> store) : FStore(std::move(store)) {}
+TJobRunner::TJobRunner(std::shared_ptr<TJobStore> store, std::string kind)
+    : FStore(std::move(store)), FKind(std::move(kind)) {}
 
 TJobRunner::~TJobRunner() {
     Stop();
@@ -338,8 +434,18 @@ void TJobRunner::Start() {
     FStore->Requeue(FStore->Config().Instance);
     FStore->AddRunner(this);
     FStop = false;
-    for (int i = 0; i < std::max(1, FStore->Config().Workers); ++i)
+    const int workers = std::max(1, FStore->Config().Workers);
+    FActive = workers;
+    for (int i = 0; i < workers; ++i)
         FThreads.emplace_back([this] { Work(); });
+    FBeat = std::thread([this] { Beat(); });
+    if (FStore->IsPostgres() && FStore->Config().Notify) {
+        const TCounterConfig& c = FStore->Config();
+        FListener = std::make_unique<TPgListener>(
+            c.ConnectionString, [this] { Wake(); },
+            [c](const std::string& why) { LogLine(c, "runner: listening for jobs: " + why); });
+        FListener->Start();
+    }
 }
 
 void TJobRunner::Stop() {
@@ -348,9 +454,13 @@ void TJobRunner::Stop() {
         FStop = true;
     }
     FWake.notify_all();
+    if (FListener) FListener->Stop();
+    FListener.reset();
     for (std::thread& t : FThreads)
         t.join();
     FThreads.clear();
+    if (FBeat.joinable()) FBeat.join();
+    FConns.clear();
     FStore->RemoveRunner(this);
 }
 
@@ -402,7 +512,10 @@ bool TJobRunner::RunOne() {
                                   std::to_string(claim.RunCount + 1) +
                                   (ok ? " done" : " failed: " + message));
     try {
-        FStore->FinishRun(*conn, claim, ok, message, started, ended);
+        if (!FStore->FinishRun(*conn, claim, ok, message, started, ended))
+            LogLine(FStore->Config(), "job " + claim.JobNo +
+                                          ": its lease expired while it ran and another runner "
+                                          "took it over; this run is not recorded");
     } catch (...) {
         conn.reset();
         throw;
@@ -412,8 +525,8 @@ bool TJobRunner::RunOne() {
 
 void TJobRunner::Work() {
     std::unique_lock lock(FMutex);
-    unsigned seen = FSignals;
     while (!FStop) {
+        const unsigned seen = FSignals;
         lock.unlock();
         bool ran = false;
         try {
@@ -422,10 +535,43 @@ void TJobRunner::Work() {
             LogLine(FStore->Config(), std::string("runner: ") + e.what());
         }
         lock.lock();
-        if (ran) continue;
+        // A wake-up that came while this worker looked may be a job it did not see yet.
+        if (ran || FSignals != seen) continue;
+        if (FIdleStop && FIdleStop()) break;
         FWake.wait_for(lock, std::chrono::milliseconds(FStore->Config().PollMs),
                        [&] { return FStop || FSignals != seen; });
-        seen = FSignals;
+    }
+    --FActive;
+    lock.unlock();
+    FWake.notify_all();
+}
+
+void TJobRunner::Beat() {
+    const TCounterConfig& c = FStore->Config();
+    const auto every = std::chrono::milliseconds(std::max(100, c.LeaseSeconds * 1000 / 3));
+    std::unique_ptr<db::TADOConnection> conn;
+    std::unique_lock lock(FMutex);
+    while (!FStop && FActive > 0) {
+        lock.unlock();
+        try {
+            if (!conn) conn = FStore->Connect();
+            FStore->Heartbeat(*conn, FKind);
+            const std::vector<std::string> taken = FStore->TakeOverExpired(*conn);
+            for (const std::string& job : taken)
+                LogLine(c, "job " + job + ": its runner's lease expired; back in the queue");
+            if (!taken.empty()) Wake();
+        } catch (const std::exception& e) {
+            LogLine(c, std::string("runner heartbeat: ") + e.what());
+            conn.reset();
+        }
+        lock.lock();
+        FWake.wait_for(lock, every, [&] { return FStop || FActive == 0; });
+    }
+    lock.unlock();
+    try {
+        if (conn) FStore->Leave(*conn);
+    } catch (const std::exception& e) {
+        LogLine(c, std::string("runner heartbeat: ") + e.what());
     }
 }
 

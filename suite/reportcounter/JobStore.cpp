@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -31,11 +32,17 @@ const char* const Schema[] = {
     "DIRECT INTEGER NOT NULL, COMPUTER VARCHAR(60), SUBMITTED VARCHAR(14) NOT NULL, "
     "NEXTRUN VARCHAR(14), RUNCOUNT INTEGER NOT NULL, STATUS VARCHAR(10) NOT NULL, "
     "OWNER VARCHAR(60), STARTED VARCHAR(14), ENDED VARCHAR(14), MESSAGE TEXT, "
-    "DATA TEXT NOT NULL, VALS TEXT)",
+    "DATA TEXT NOT NULL, VALS TEXT, LEASE VARCHAR(14))",
     "CREATE INDEX IF NOT EXISTS RCJOB_DUE ON RCJOB (STATUS, PRIO, NEXTRUN, JOBNO)",
+    // What a claim reads: only the waiting jobs, so a long day's done ones cost it nothing.
+    "CREATE INDEX IF NOT EXISTS RCJOB_WAITING ON RCJOB (PRIO, NEXTRUN, JOBNO) "
+    "WHERE STATUS = 'queued' AND DIRECT = 0",
     "CREATE TABLE IF NOT EXISTS RCRUN (JOBNO VARCHAR(14) NOT NULL, RUNNO INTEGER NOT NULL, "
     "STATUS VARCHAR(10) NOT NULL, STARTED VARCHAR(14), ENDED VARCHAR(14), MESSAGE TEXT, "
     "PRIMARY KEY (JOBNO, RUNNO))",
+    "CREATE TABLE IF NOT EXISTS RCNODE (INSTANCE VARCHAR(60) NOT NULL PRIMARY KEY, "
+    "KIND VARCHAR(10) NOT NULL, HOST VARCHAR(60), PID INTEGER, STARTED VARCHAR(14), "
+    "BEAT VARCHAR(14), EXPIRES VARCHAR(14))",
     "CREATE TABLE IF NOT EXISTS RCSEQ (DAY VARCHAR(8) NOT NULL PRIMARY KEY, LASTNO INTEGER NOT "
     "NULL)",
     "CREATE TABLE IF NOT EXISTS GENES (NCONDITION VARCHAR(60) NOT NULL, CREATOR VARCHAR(20) NOT "
@@ -84,6 +91,20 @@ bool InBounds(const Variant& arr, int i) {
            ole::VarArrayLowBound(arr, 1) <= i && i <= ole::VarArrayHighBound(arr, 1);
 }
 
+// Characters of a UTF-8 text, as PostgreSQL counts them against VARCHAR(n).
+size_t Chars(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+std::string HostName() {
+    char host[256] = "";
+    ::gethostname(host, sizeof host - 1);
+    return host;
+}
+
 bool IsLowerKind(const std::string& kind) {
     return kind.size() == 1 && kind[0] >= 'a' && kind[0] <= 'z';
 }
@@ -127,9 +148,10 @@ rtl::TDateTime FromStamp(const std::string& s) {
     return schedule::DateTimeOf(r);
 }
 
-std::string EncodeData(const Variant& data) {
+namespace {
+
+std::string Hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
-    const std::string bytes = midas::EncodeVariant(data);
     std::string hex;
     hex.reserve(bytes.size() * 2);
     for (unsigned char c : bytes) {
@@ -137,6 +159,25 @@ std::string EncodeData(const Variant& data) {
         hex += digits[c & 15];
     }
     return hex;
+}
+
+// The bytes of the texts in a variant, through nested arrays: a cheap bound to refuse huge
+// data before encoding it.
+size_t TextBytes(const Variant& v) {
+    if (ole::VarIsArray(v)) {
+        if (ole::VarArrayDimCount(v) != 1) return 0; // the encoding's own count decides
+        size_t n = 0;
+        for (int i = ole::VarArrayLowBound(v, 1); i <= ole::VarArrayHighBound(v, 1); ++i)
+            n += TextBytes(v[i]);
+        return n;
+    }
+    return v.IsString() ? Text(v).size() : 0;
+}
+
+} // namespace
+
+std::string EncodeData(const Variant& data) {
+    return Hex(midas::EncodeVariant(data));
 }
 
 Variant DecodeData(const std::string& text) {
@@ -166,6 +207,21 @@ bool CheckConditionData(const Variant& data, std::string& why) {
     if (!env[1].IsString() || Text(env[1]).empty())
         return fail("environment item 1 (program id) is not a text: " +
                     ole::VarTypeAsText(env[1].VarType()));
+    if (Chars(rtl::Trim(Text(env[1]))) > 20)
+        return fail("environment item 1 (program id) is longer than 20 characters");
+    // The columns the job row keeps them in; one over-long value would fail a whole batch.
+    static const struct {
+        int Item, Max;
+        const char* Name;
+    } columns[] = {{4, 20, "company id"}, {5, 20, "user id"}, {6, 40, "company database"}};
+    for (const auto& c : columns) {
+        if (ole::VarIsArray(env[c.Item]))
+            return fail("environment item " + std::to_string(c.Item) + " (" + c.Name +
+                        ") is an array");
+        if (Chars(Text(env[c.Item])) > size_t(c.Max))
+            return fail("environment item " + std::to_string(c.Item) + " (" + c.Name +
+                        ") is longer than " + std::to_string(c.Max) + " characters");
+    }
     const std::string kind = env[9].IsString() ? Text(env[9]) : std::string();
     if (kind.size() != 1 || !std::isalpha(static_cast<unsigned char>(kind[0])))
         return fail("environment item 9 (program kind) is not one letter");
@@ -237,15 +293,21 @@ TCounterConfig ConfigFromInstallation() {
         c.Workers = std::max(1, f.ReadInteger("ReportCounter", "Workers", c.Workers));
         c.PollMs = std::max(10, f.ReadInteger("ReportCounter", "PollMs", c.PollMs));
         c.SyncCommits = f.ReadBool("ReportCounter", "SyncCommits", true);
+        c.LeaseSeconds =
+            std::max(1, f.ReadInteger("ReportCounter", "LeaseSeconds", c.LeaseSeconds));
+        c.Notify = f.ReadBool("ReportCounter", "Notify", true);
+        c.LocalRunner =
+            rtl::LowerCase(rtl::Trim(f.ReadString("ReportCounter", "LocalRunner", c.LocalRunner)));
+        c.MaxDataBytes = size_t(
+            std::max(1024, f.ReadInteger("ReportCounter", "MaxDataBytes", int(c.MaxDataBytes))));
         c.Address = f.ReadString("ReportCounter", "Address", c.Address);
         c.Port = f.ReadInteger("ReportCounter", "Port", c.Port);
         c.Secret = f.ReadString("ReportCounter", "Secret", "");
         // Claims are recovered by instance name: daemons sharing a queue need names of their own.
-        char host[256] = "";
-        ::gethostname(host, sizeof host - 1);
-        c.Instance = f.ReadString("ReportCounter", "Instance",
-                                  std::string(host) + ":" + std::to_string(c.Port));
+        c.Instance = f.ReadString("ReportCounter", "Instance", "");
+        c.InstanceGiven = !c.Instance.empty();
     }
+    if (!c.InstanceGiven) c.Instance = HostName() + ":" + std::to_string(c.Port);
     return c;
 }
 
@@ -263,6 +325,7 @@ void LogLine(const TCounterConfig& config, const std::string& text) {
 
 struct TJobStore::TPending {
     const Variant* Data;
+    std::string Encoded, Values; // encoded by the caller, outside the writer's lock
     bool Direct;
     std::string Computer;
     bool Done = false;
@@ -310,6 +373,14 @@ std::unique_ptr<db::TADOConnection> TJobStore::Connect() {
         if (pg) conn->Execute("SELECT pg_advisory_xact_lock(" + std::to_string(SchemaLock) + ")");
         for (const char* sql : Schema)
             conn->Execute(sql);
+        // Queues made before jobs carried leases. Looked up first: ALTER TABLE locks the table
+        // against every running daemon even when there is nothing to add.
+        const char* hasLease =
+            pg ? "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
+                 "current_schema() AND table_name = 'rcjob' AND column_name = 'lease'"
+               : "SELECT COUNT(*) FROM pragma_table_info('RCJOB') WHERE name = 'LEASE'";
+        if (conn->SelectRows(hasLease, "")[0][0].AsInteger() == 0)
+            conn->Execute("ALTER TABLE RCJOB ADD COLUMN LEASE VARCHAR(14)");
         txn.Commit();
         FSchemaReady = true;
     }
@@ -327,7 +398,22 @@ void TJobStore::RemoveRunner(TJobRunner* runner) {
 }
 
 std::string TJobStore::Submit(const Variant& data, bool direct, const std::string& computer) {
-    TPending me{&data, direct, computer, false, {}, {}};
+    TPending me{&data, {}, {}, direct, computer, false, {}, {}};
+    {
+        const auto tooLarge = [this](size_t bytes) {
+            return rtl::EOleError("the condition data takes " + std::to_string(bytes) +
+                                  " bytes, more than the " + std::to_string(FConfig.MaxDataBytes) +
+                                  " a job may carry");
+        };
+        if (const size_t texts = TextBytes(data); texts > FConfig.MaxDataBytes)
+            throw tooLarge(texts);
+        const std::string bytes = midas::EncodeVariant(data);
+        if (bytes.size() > FConfig.MaxDataBytes) throw tooLarge(bytes.size());
+        if (Chars(computer) > 60)
+            throw rtl::EOleError("the computer name is longer than 60 characters");
+        me.Encoded = Hex(bytes);
+        me.Values = EncodeData(data[2]);
+    }
     std::unique_lock lock(FMutex);
     FQueue.push_back(&me);
     // Group commit: whoever finds no writer at work writes every request waiting so far.
@@ -412,8 +498,8 @@ void TJobStore::WriteBatch(std::vector<TPending*>& batch) {
                                           p->Direct ? Variant::Null() : Variant(next),
                                           p->Direct ? "running" : "queued",
                                           p->Direct ? Variant(submitted) : Variant::Null(),
-                                          EncodeData(d),
-                                          EncodeData(d[2])};
+                                          p->Encoded,
+                                          p->Values};
                 sql += k == from ? "(0" : ", (0";
                 for (size_t col = 0; col < std::size(columns); ++col) {
                     std::string name = std::string(columns[col]) + "_" + std::to_string(k - from);
@@ -424,6 +510,10 @@ void TJobStore::WriteBatch(std::vector<TPending*>& batch) {
             }
             c.Execute(sql, params);
         }
+        // Runners of other processes LISTEN; the notice is delivered when this commits.
+        if (pg && FConfig.Notify &&
+            std::any_of(batch.begin(), batch.end(), [](const TPending* p) { return !p->Direct; }))
+            c.Execute(std::string("NOTIFY ") + TPgListener::Channel());
         txn.Commit();
     } catch (const std::exception& e) {
         for (TPending* p : batch)
@@ -438,13 +528,14 @@ bool TJobStore::ClaimNext(db::TADOConnection& conn, TClaim& claim) {
     // One statement picks and takes the job: SQLite runs it under its write lock; PostgreSQL
     // skips rows another runner has locked, so each job goes to exactly one runner.
     const Variant rows = conn.SelectRows(
-        std::string("UPDATE RCJOB SET STATUS = 'running', OWNER = :OWNER, STARTED = :NOW "
+        std::string("UPDATE RCJOB SET STATUS = 'running', OWNER = :OWNER, STARTED = :NOW, "
+                    "LEASE = :LEASE "
                     "WHERE STATUS = 'queued' AND JOBNO = (SELECT JOBNO FROM RCJOB "
                     "WHERE STATUS = 'queued' AND DIRECT = 0 AND NEXTRUN <= :NOW "
                     "ORDER BY PRIO, NEXTRUN, JOBNO LIMIT 1") +
             (pg ? " FOR UPDATE SKIP LOCKED" : "") +
             ") RETURNING JOBNO, DATA, VALS, NEXTRUN, RUNCOUNT",
-        "", {{"OWNER", FConfig.Instance}, {"NOW", Stamp(Now())}});
+        "", {{"OWNER", FConfig.Instance}, {"NOW", Stamp(Now())}, {"LEASE", LeaseUntil()}});
     if (ole::VarArrayHighBound(rows, 1) < 0) return false;
     const Variant& r = rows[0];
     claim.JobNo = Text(r[0]);
@@ -457,12 +548,84 @@ bool TJobStore::ClaimNext(db::TADOConnection& conn, TClaim& claim) {
 
 void TJobStore::Requeue(const std::string& instance) {
     auto conn = Connect();
-    conn->Execute("UPDATE RCJOB SET STATUS = 'queued', OWNER = NULL "
+    conn->Execute("UPDATE RCJOB SET STATUS = 'queued', OWNER = NULL, LEASE = NULL "
                   "WHERE STATUS = 'running' AND DIRECT = 0 AND OWNER = :OWNER",
                   {{"OWNER", instance}});
 }
 
-void TJobStore::FinishRun(db::TADOConnection& conn, const TClaim& claim, bool ok,
+std::string TJobStore::LeaseUntil() const {
+    return Stamp(rtl::Now() + FConfig.LeaseSeconds / 86400.0);
+}
+
+void TJobStore::Heartbeat(db::TADOConnection& conn, const std::string& kind) {
+    const std::string now = Stamp(rtl::Now()), until = LeaseUntil();
+    conn.Execute("INSERT INTO RCNODE (INSTANCE, KIND, HOST, PID, STARTED, BEAT, EXPIRES) "
+                 "VALUES (:I, :K, :H, :P, :NOW, :NOW, :UNTIL) ON CONFLICT (INSTANCE) DO UPDATE "
+                 "SET KIND = excluded.KIND, HOST = excluded.HOST, PID = excluded.PID, "
+                 "BEAT = excluded.BEAT, EXPIRES = excluded.EXPIRES",
+                 {{"I", FConfig.Instance},
+                  {"K", kind},
+                  {"H", HostName()},
+                  {"P", int(::getpid())},
+                  {"NOW", now},
+                  {"UNTIL", until}});
+    conn.Execute("UPDATE RCJOB SET LEASE = :UNTIL WHERE STATUS = 'running' AND DIRECT = 0 "
+                 "AND OWNER = :I",
+                 {{"UNTIL", until}, {"I", FConfig.Instance}});
+}
+
+void TJobStore::Leave(db::TADOConnection& conn) {
+    conn.Execute("DELETE FROM RCNODE WHERE INSTANCE = :I", {{"I", FConfig.Instance}});
+}
+
+std::vector<std::string> TJobStore::TakeOverExpired(db::TADOConnection& conn) {
+    // A conditional update: SQLite runs it under its write lock; PostgreSQL skips rows another
+    // runner is taking back at the same moment. Either way each expired job returns to the
+    // queue once, and one claim then runs it.
+    const Variant rows = conn.SelectRows(
+        std::string("UPDATE RCJOB SET STATUS = 'queued', OWNER = NULL, LEASE = NULL "
+                    "WHERE STATUS = 'running' AND DIRECT = 0 AND LEASE < :NOW") +
+            (IsPostgres() ? " AND JOBNO IN (SELECT JOBNO FROM RCJOB WHERE STATUS = 'running' "
+                            "AND DIRECT = 0 AND LEASE < :NOW FOR UPDATE SKIP LOCKED)"
+                          : "") +
+            " RETURNING JOBNO",
+        "", {{"NOW", Stamp(rtl::Now())}});
+    std::vector<std::string> jobs;
+    for (int i = 0; i <= ole::VarArrayHighBound(rows, 1); ++i)
+        jobs.push_back(Text(rows[i][0]));
+    if (!jobs.empty() && IsPostgres() && FConfig.Notify)
+        conn.Execute(std::string("NOTIFY ") + TPgListener::Channel());
+    return jobs;
+}
+
+std::vector<TJobStore::TNode> TJobStore::Nodes() {
+    auto conn = Connect();
+    const std::string now = Stamp(rtl::Now());
+    const Variant rows = conn->SelectRows(
+        "SELECT INSTANCE, KIND, HOST, PID, BEAT, EXPIRES FROM RCNODE ORDER BY INSTANCE", "");
+    std::vector<TNode> out;
+    for (int i = 0; i <= ole::VarArrayHighBound(rows, 1); ++i) {
+        const Variant& r = rows[i];
+        TNode n;
+        n.Instance = Text(r[0]);
+        n.Kind = Text(r[1]);
+        n.Host = Text(r[2]);
+        n.Pid = r[3].IsNumeric() ? r[3].AsInteger() : 0;
+        n.Beat = Text(r[4]);
+        n.Expires = Text(r[5]);
+        n.Alive = n.Expires >= now;
+        out.push_back(std::move(n));
+    }
+    return out;
+}
+
+bool TJobStore::DaemonAlive() {
+    for (const TNode& n : Nodes())
+        if (n.Alive && n.Kind == "daemon") return true;
+    return false;
+}
+
+bool TJobStore::FinishRun(db::TADOConnection& conn, const TClaim& claim, bool ok,
                           const std::string& message, rtl::TDateTime started,
                           rtl::TDateTime ended) {
     const bool pg = IsPostgres();
@@ -502,6 +665,13 @@ void TJobStore::FinishRun(db::TADOConnection& conn, const TClaim& claim, bool ok
         }
     }
     TWriteTxn txn(conn, pg);
+    // Still ours? A runner whose heartbeat stalled past the lease has lost the job to another;
+    // that one's run is the one recorded. A job cancelled while it ran keeps its status.
+    const Variant mine = conn.SelectRows(std::string("SELECT STATUS, OWNER FROM RCJOB WHERE "
+                                                     "JOBNO = :JOBNO") +
+                                             (pg ? " FOR UPDATE" : ""),
+                                         "", {{"JOBNO", claim.JobNo}});
+    if (ole::VarArrayHighBound(mine, 1) < 0 || Text(mine[0][1]) != FConfig.Instance) return false;
     conn.Execute("INSERT INTO RCRUN (JOBNO, RUNNO, STATUS, STARTED, ENDED, MESSAGE) "
                  "VALUES (:JOBNO, :RUNNO, :STATUS, :STARTED, :ENDED, :MESSAGE)",
                  {{"JOBNO", claim.JobNo},
@@ -510,7 +680,8 @@ void TJobStore::FinishRun(db::TADOConnection& conn, const TClaim& claim, bool ok
                   {"STARTED", Stamp(started)},
                   {"ENDED", Stamp(ended)},
                   {"MESSAGE", message}});
-    conn.Execute("UPDATE RCJOB SET STATUS = :STATUS, OWNER = NULL, ENDED = :ENDED, "
+    // OWNER stays: the instance that ran the job last.
+    conn.Execute("UPDATE RCJOB SET STATUS = :STATUS, LEASE = NULL, ENDED = :ENDED, "
                  "MESSAGE = :MESSAGE, RUNCOUNT = :RUNCOUNT, NEXTRUN = :NEXTRUN, "
                  "VALS = :VALS WHERE JOBNO = :JOBNO AND STATUS = 'running'",
                  {{"STATUS", status},
@@ -523,6 +694,7 @@ void TJobStore::FinishRun(db::TADOConnection& conn, const TClaim& claim, bool ok
                   {"JOBNO", claim.JobNo}});
     WriteNotices(conn, env, claim.JobNo, ok, message);
     txn.Commit();
+    return true;
 }
 
 // One notice row per receiver of environment item 12, numbered as the suite numbers its
@@ -592,7 +764,7 @@ std::vector<TJobRow> TJobStore::List(bool all) {
     auto conn = Connect();
     const Variant rows = conn->SelectRows(
         std::string("SELECT JOBNO, PROGRAM, KIND, STATUS, NEXTRUN, STARTED, ENDED, MESSAGE, "
-                    "COMPUTER, RUNMODE, RUNCOUNT, DIRECT FROM RCJOB") +
+                    "COMPUTER, RUNMODE, RUNCOUNT, DIRECT, OWNER FROM RCJOB") +
             (all ? "" : " WHERE STATUS IN ('queued', 'running')") + " ORDER BY JOBNO",
         "");
     std::vector<TJobRow> out;
@@ -611,6 +783,7 @@ std::vector<TJobRow> TJobStore::List(bool all) {
         j.RunMode = r[9].AsInteger();
         j.RunCount = r[10].AsInteger();
         j.Direct = r[11].AsInteger() != 0;
+        j.Owner = Text(r[12]);
         out.push_back(std::move(j));
     }
     return out;

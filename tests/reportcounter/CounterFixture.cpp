@@ -2,9 +2,11 @@
 
 #include "platform/db/ADODB.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace rctest {
 
@@ -41,7 +43,7 @@ Variant ConditionData(const TJobOrder& s) {
     return data;
 }
 
-Installation::Installation(std::string connectionString) {
+Installation::Installation(std::string connectionString, std::string profile) {
     FLayout = demo::CreateDemoInstallation(FDir.File("inst"));
     const std::string db = FLayout.Root + "Data/Ranvel.db";
     if (connectionString.empty()) {
@@ -54,8 +56,9 @@ Installation::Installation(std::string connectionString) {
     FConnectionString = connectionString;
     // The profile names the system database; a PostgreSQL one is given in full.
     std::ofstream(FLayout.ServerIni, std::ios::app)
-        << "\r\n[ReportCounter]\r\nConnectionString=" << connectionString
-        << "\r\nPollMs=50\r\nInstance=test\r\n";
+        << "\r\n[ReportCounter]\r\n"
+        << profile << "ConnectionString=" << connectionString
+        << "\r\nPollMs=50\r\nInstance=test\r\nLocalRunner=no\r\n";
     const std::string pkg = FLayout.Root + "S_PKG/";
     std::filesystem::copy_file(RC_TEST_JOB, pkg + "JOBOKS.so");
     std::filesystem::copy_file(RC_NO_EXPORT, pkg + "NOEXPS.so");
@@ -84,6 +87,30 @@ std::vector<std::vector<std::string>> Installation::JobLog() const {
         out.push_back(std::move(parts));
     }
     return out;
+}
+
+std::map<std::string, reportcounter::TJobRow> Jobs(reportcounter::TJobStore& store) {
+    std::map<std::string, reportcounter::TJobRow> m;
+    for (reportcounter::TJobRow& r : store.List(true))
+        m[r.JobNo] = r;
+    return m;
+}
+
+std::vector<std::vector<std::string>> Lines(const Installation& inst, const std::string& event,
+                                            const std::string& jobNo) {
+    std::vector<std::vector<std::string>> out;
+    for (auto& l : inst.JobLog())
+        if (l.size() > 1 && l[0] == event && l[1] == jobNo) out.push_back(l);
+    return out;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
 }
 
 } // namespace rctest

@@ -6,6 +6,8 @@
 #include "suite/reportcounter/ReportCounter.h"
 #include "tests/support/TestSupport.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +33,9 @@ Variant ConditionData(const TJobOrder& order);
 
 class Installation {
 public:
-    explicit Installation(std::string connectionString = {});
+    // profile: further [ReportCounter] lines ("Key=Value\r\n"); they come first, so they win
+    // over the fixture's own (LocalRunner=no, PollMs=50, Instance=test).
+    explicit Installation(std::string connectionString = {}, std::string profile = {});
     ~Installation();
     const std::string& Root() const { return FLayout.Root; }
     // The settings as the installation gives them, with the clock of the test.
@@ -47,5 +51,13 @@ private:
     std::string FConnectionString;
     std::unique_ptr<testing_support::EnvGuard> FRegistry, FLibPath, FJobLog;
 };
+
+// Every job of the store by number.
+std::map<std::string, reportcounter::TJobRow> Jobs(reportcounter::TJobStore& store);
+// Lines of the test job for one job number ("start" or "end").
+std::vector<std::vector<std::string>> Lines(const Installation& inst, const std::string& event,
+                                            const std::string& jobNo);
+// Polls done every 20 ms for up to ms; answers its last answer.
+bool WaitFor(const std::function<bool()>& done, int ms);
 
 } // namespace rctest

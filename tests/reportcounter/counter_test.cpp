@@ -22,7 +22,10 @@ using namespace reportcounter;
 using ole::Variant;
 using rctest::ConditionData;
 using rctest::Installation;
+using rctest::Jobs;
+using rctest::Lines;
 using rctest::TJobOrder;
+using rctest::WaitFor;
 
 namespace {
 
@@ -47,31 +50,6 @@ Variant Obj(const std::shared_ptr<TJobStore>& store) {
 
 std::string Request(const Variant& app, const TJobOrder& order) {
     return ole::VarToStr(app.Invoke("Request", {ConditionData(order)}));
-}
-
-std::map<std::string, TJobRow> Jobs(TJobStore& store) {
-    std::map<std::string, TJobRow> m;
-    for (TJobRow& r : store.List(true))
-        m[r.JobNo] = r;
-    return m;
-}
-
-// Lines of the test job for one job number ("start" or "end").
-std::vector<std::vector<std::string>> Lines(const Installation& inst, const std::string& event,
-                                            const std::string& jobNo) {
-    std::vector<std::vector<std::string>> out;
-    for (auto& l : inst.JobLog())
-        if (l.size() > 1 && l[0] == event && l[1] == jobNo) out.push_back(l);
-    return out;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
 }
 
 } // namespace
@@ -170,6 +148,18 @@ TEST(ReportCounter, BadConditionDataIsRefusedWhole) {
              d[0] = ole::VarArrayCreate({1, 8});
          }),
          "items 1 to 12"},
+        {"program id a number", with([](Variant& d) { d[0][1] = 57; }), "item 1"},
+        {"program id too long", with([](Variant& d) { d[0][1] = std::string(21, 'W'); }),
+         "longer than 20"},
+        {"user id too long", with([](Variant& d) { d[0][5] = std::string(21, 'u'); }),
+         "item 5 (user id)"},
+        {"company database an array",
+         with([](Variant& d) { d[0][6] = ole::VarArrayOf({Variant("COMP01")}); }), "item 6"},
+        {"kind of two letters", with([](Variant& d) { d[0][9] = "BB"; }), "item 9"},
+        {"receivers a number", with([](Variant& d) { d[0][12] = 5; }), "item 12"},
+        {"option values no array", with([](Variant& d) { d[2] = "x"; }), "[2]"},
+        {"100 MB of text", with([](Variant& d) { d[2][1] = std::string(100u << 20, 'x'); }),
+         "more than"},
         {"run mode text", with([](Variant& d) { d[0][10] = "abc"; }), "item 10"},
         {"run mode 7", with([](Variant& d) { d[0][10] = 7; }), "not 0, 1 or 2"},
         {"start time text", with([](Variant& d) { d[0][11] = "tomorrow"; }), "item 11"},
