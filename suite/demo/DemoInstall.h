@@ -30,6 +30,9 @@ struct TDemoOptions {
     std::string PgServer;
     TDataOptions Data;
     int64_t BulkDocuments = 0; // open documents added for kBulkCustomer (benchmarks)
+    // Job server libraries (paths) copied into the server package folder S_PKG/, replacing
+    // copies there; orvane-demo gives WODB57S.so. A file that is missing is refused.
+    std::vector<std::string> ServerLibraries;
 };
 
 struct TDemoLayout {
