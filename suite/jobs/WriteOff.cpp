@@ -24,6 +24,8 @@ namespace {
 constexpr double kSettled = 0.005;
 // Attempts of one transaction that lost a race for a document number or a lock.
 constexpr int kAttempts = 5;
+// ACRTO's line number TO003 has four digits.
+constexpr size_t kMaxLines = 9999;
 
 std::string Kind(const Variant& v) {
     return ole::VarTypeAsText(v.VarType());
@@ -198,6 +200,10 @@ TJob ReadJob(const Variant& params) {
     if (j.Choices.empty())
         throw EWriteOff("no documents were chosen for the write-off of customer " + j.Customer +
                         " (option value 8 is empty)");
+    if (j.Choices.size() > kMaxLines)
+        throw EWriteOff(std::to_string(j.Choices.size()) +
+                        " documents were chosen; one write-off document holds at most " +
+                        std::to_string(kMaxLines) + " (its line numbers have four digits)");
     return j;
 }
 

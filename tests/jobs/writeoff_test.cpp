@@ -327,6 +327,14 @@ TEST(WriteOff, RefusesBadOptionValues) {
         {"key without number",
          [](Variant&, Variant& v) { v[8] = ole::VarArrayOf({Variant("6101")}); },
          "is not a document key"},
+        {"too many documents",
+         [](Variant&, Variant& v) {
+             std::vector<Variant> keys;
+             for (int i = 0; i < 10000; ++i)
+                 keys.push_back(Variant(rtl::Format("6101%011d", i)));
+             v[8] = ole::VarArrayOf(keys);
+         },
+         "holds at most 9999"},
         {"reason not a pair",
          [](Variant&, Variant& v) { v[7] = ole::VarArrayOf({Variant("6101")}); },
          "[document key, reason]"},
