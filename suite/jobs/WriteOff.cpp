@@ -214,41 +214,89 @@ struct TDocument {
     double Rate = 0, Balance = 0, LocalBalance = 0;
 };
 
-const char* const kDocFields = "CUST,DDATE,CURR,SALES,DEPT,CONF,KIND,STAT,RATE,BAL,LBAL";
+const char* const kDocFields = "TYP,NUM,CUST,DDATE,CURR,SALES,DEPT,CONF,KIND,STAT,RATE,BAL,LBAL";
+
+// The receivables of one table ('A' ACRTA, 'I' ACRTI) that where (in that table's columns)
+// selects, as TDocument rows.
+Variant SelectDocuments(db::TADOConnection& conn, const std::string& cdb, char table,
+                        const std::string& where, const db::TSqlParams& p) {
+    if (table == 'A')
+        return conn.SelectRows(
+            "SELECT TA001 AS TYP, TA002 AS NUM, TA004 AS CUST, TA003 AS DDATE, TA009 AS CURR, "
+            "TA005 AS SALES, TA070 AS DEPT, TA025 AS CONF, TA079 AS KIND, TA100 AS STAT, (CASE "
+            "TA058 WHEN 0 THEN TA010 ELSE TA058 END) AS RATE, (TA029+TA030-TA031) AS BAL, "
+            "(TA041+TA042+TA059-TA098) AS LBAL FROM " +
+                cdb + "..ACRTA WHERE " + where,
+            kDocFields, p);
+    return conn.SelectRows(
+        "SELECT TI001 AS TYP, TI002 AS NUM, TI004 AS CUST, TI003 AS DDATE, TI007 AS CURR, TI005 "
+        "AS SALES, TI006 AS DEPT, TI013 AS CONF, TI031 AS KIND, TI029 AS STAT, (CASE TI026 WHEN "
+        "0 THEN TI008 ELSE TI026 END) AS RATE, (TI015-TI017) AS BAL, (TI016+TI032-TI018) AS LBAL "
+        "FROM " +
+            cdb + "..ACRTI WHERE " + where,
+        kDocFields, p);
+}
+
+TDocument ReadDocument(const Variant& r, char table) {
+    TDocument d;
+    d.Table = table;
+    d.Customer = Str(r[2]);
+    d.Date = Str(r[3]);
+    d.Currency = Str(r[4]);
+    d.Salesperson = Str(r[5]);
+    d.Department = Str(r[6]);
+    d.Confirmed = Str(r[7]);
+    d.Kind = Str(r[8]);
+    d.Status = Str(r[9]);
+    d.Rate = Num(r[10]);
+    d.Balance = Num(r[11]);
+    d.LocalBalance = Num(r[12]);
+    return d;
+}
 
 bool FindDocument(db::TADOConnection& conn, const std::string& cdb, const std::string& type,
                   const std::string& number, TDocument& d) {
     const db::TSqlParams p = {{"T", type}, {"N", number}};
-    Variant rows = conn.SelectRows(
-        "SELECT TA004 AS CUST, TA003 AS DDATE, TA009 AS CURR, TA005 AS SALES, TA070 AS DEPT, "
-        "TA025 AS CONF, TA079 AS KIND, TA100 AS STAT, (CASE TA058 WHEN 0 THEN TA010 ELSE TA058 "
-        "END) AS RATE, (TA029+TA030-TA031) AS BAL, (TA041+TA042+TA059-TA098) AS LBAL FROM " +
-            cdb + "..ACRTA WHERE TA001 = :T AND TA002 = :N",
-        kDocFields, p);
-    d.Table = 'A';
-    if (ole::VarArrayLength(rows) == 0) {
-        rows = conn.SelectRows(
-            "SELECT TI004 AS CUST, TI003 AS DDATE, TI007 AS CURR, TI005 AS SALES, TI006 AS DEPT, "
-            "TI013 AS CONF, TI031 AS KIND, TI029 AS STAT, (CASE TI026 WHEN 0 THEN TI008 ELSE "
-            "TI026 END) AS RATE, (TI015-TI017) AS BAL, (TI016+TI032-TI018) AS LBAL FROM " +
-                cdb + "..ACRTI WHERE TI001 = :T AND TI002 = :N",
-            kDocFields, p);
-        d.Table = 'I';
+    for (char table : {'A', 'I'}) {
+        const Variant rows = SelectDocuments(
+            conn, cdb, table,
+            table == 'A' ? "TA001 = :T AND TA002 = :N" : "TI001 = :T AND TI002 = :N", p);
+        if (ole::VarArrayLength(rows) > 0) {
+            d = ReadDocument(rows[0], table);
+            return true;
+        }
     }
-    if (ole::VarArrayLength(rows) == 0) return false;
-    const Variant& r = rows[0];
-    d.Customer = Str(r[0]);
-    d.Date = Str(r[1]);
-    d.Currency = Str(r[2]);
-    d.Salesperson = Str(r[3]);
-    d.Department = Str(r[4]);
-    d.Confirmed = Str(r[5]);
-    d.Kind = Str(r[6]);
-    d.Status = Str(r[7]);
-    d.Rate = Num(r[8]);
-    d.Balance = Num(r[9]);
-    d.LocalBalance = Num(r[10]);
-    return true;
+    return false;
+}
+
+// The chosen documents as they are now, by type and number (ACRTA's before ACRTI's): per
+// table one statement for each type and 500 numbers, in place of one per document.
+std::map<std::pair<std::string, std::string>, TDocument>
+ChosenDocuments(db::TADOConnection& conn, const std::string& cdb,
+                const std::vector<TChoice>& choices) {
+    constexpr size_t kPerStatement = 500;
+    std::map<std::string, std::vector<std::string>> byType;
+    for (const TChoice& c : choices)
+        byType[c.Type].push_back(c.Number);
+    std::map<std::pair<std::string, std::string>, TDocument> m;
+    for (char table : {'A', 'I'})
+        for (const auto& [type, numbers] : byType)
+            for (size_t first = 0; first < numbers.size(); first += kPerStatement) {
+                std::string in;
+                db::TSqlParams p = {{"T", type}};
+                for (size_t i = first; i < std::min(numbers.size(), first + kPerStatement); ++i) {
+                    in += (i == first ? ":N" : ", :N") + std::to_string(i);
+                    p.push_back({"N" + std::to_string(i), numbers[i]});
+                }
+                const Variant rows =
+                    SelectDocuments(conn, cdb, table,
+                                    table == 'A' ? "TA001 = :T AND TA002 IN (" + in + ")"
+                                                 : "TI001 = :T AND TI002 IN (" + in + ")",
+                                    p);
+                for (int r = 0; r < ole::VarArrayLength(rows); ++r)
+                    m.try_emplace({Str(rows[r][0]), Str(rows[r][1])}, ReadDocument(rows[r], table));
+            }
+    return m;
 }
 
 // Why a chosen document cannot be written off now, "" when it can: the rules of the list the
@@ -373,17 +421,14 @@ void WriteOnce(db::TADOConnection& conn, const TJob& j, const TWriteOffSettings&
     };
     std::vector<TLine> lines;
     r.Skipped.clear();
+    const auto found = ChosenDocuments(conn, cdb, j.Choices);
     for (const TChoice& c : j.Choices) {
-        TDocument d;
-        std::string why;
-        if (!FindDocument(conn, cdb, c.Type, c.Number, d))
-            why = "not found";
-        else
-            why = WhyNotOpen(j, d);
+        const auto d = found.find({c.Type, c.Number});
+        const std::string why = d == found.end() ? "not found" : WhyNotOpen(j, d->second);
         if (!why.empty())
             r.Skipped.push_back(c.Type + "-" + c.Number + ": " + why);
         else
-            lines.push_back({&c, d});
+            lines.push_back({&c, d->second});
     }
     if (lines.empty()) {
         std::string list;
@@ -431,23 +476,31 @@ void WriteOnce(db::TADOConnection& conn, const TJob& j, const TWriteOffSettings&
                   {"L", r.LocalAmount},
                   {"U", j.User},
                   {"S", stamp}});
-    int no = 0;
-    for (const TLine& l : lines)
-        conn.Execute("INSERT INTO " + cdb +
-                         "..ACRTO (TO001, TO002, TO003, TO004, TO005, TO006, TO007, TO008, TO009, "
-                         "TO010, TO011) VALUES (:T, :N, :LINE, :TAB, :DT, :DN, :CURR, :RATE, :A, "
-                         ":L, :WHY)",
-                     {{"T", r.DocType},
-                      {"N", r.DocNo},
-                      {"LINE", rtl::Format("%04d", ++no)},
-                      {"TAB", std::string(1, l.Doc.Table)},
-                      {"DT", l.Choice->Type},
-                      {"DN", l.Choice->Number},
-                      {"CURR", l.Doc.Currency},
-                      {"RATE", l.Doc.Rate},
-                      {"A", l.Doc.Balance},
-                      {"L", l.Doc.LocalBalance},
-                      {"WHY", l.Choice->Reason}});
+    // The lines, a hundred rows to a statement.
+    constexpr size_t kRowsPerInsert = 100;
+    for (size_t first = 0; first < lines.size(); first += kRowsPerInsert) {
+        std::string sql = "INSERT INTO " + cdb +
+                          "..ACRTO (TO001, TO002, TO003, TO004, TO005, TO006, TO007, TO008, TO009, "
+                          "TO010, TO011) VALUES ";
+        db::TSqlParams p = {{"T", r.DocType}, {"N", r.DocNo}};
+        for (size_t i = first; i < std::min(lines.size(), first + kRowsPerInsert); ++i) {
+            const TLine& l = lines[i];
+            const std::string n = std::to_string(i);
+            sql += std::string(i == first ? "" : ", ") + "(:T, :N, :LINE" + n + ", :TAB" + n +
+                   ", :DT" + n + ", :DN" + n + ", :CURR" + n + ", :RATE" + n + ", :A" + n + ", :L" +
+                   n + ", :WHY" + n + ")";
+            p.insert(p.end(), {{"LINE" + n, rtl::Format("%04zu", i + 1)},
+                               {"TAB" + n, std::string(1, l.Doc.Table)},
+                               {"DT" + n, l.Choice->Type},
+                               {"DN" + n, l.Choice->Number},
+                               {"CURR" + n, l.Doc.Currency},
+                               {"RATE" + n, l.Doc.Rate},
+                               {"A" + n, l.Doc.Balance},
+                               {"L" + n, l.Doc.LocalBalance},
+                               {"WHY" + n, l.Choice->Reason}});
+        }
+        conn.Execute(sql, p);
+    }
     if (s.TestDelayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.TestDelayMs));
     conn.CommitTrans();
 }

@@ -172,11 +172,16 @@ TEST_P(WriteOffTest, WriteOffRerunConfirm) {
     ASSERT_GE(docs.size(), 3u);
     in.Settle(docs[1]);
     const std::vector<std::string> pkg = {in.Layout.Root + "S_PKG/"};
-    const Variant params = Params(job, Values(customer, docs, "Y"));
+    // Chosen besides: a document of another customer, which the job must not touch.
+    std::vector<demo::TOpenDocument> chosen = docs;
+    const demo::TOpenDocument foreign = in.Open("C0006").at(0);
+    chosen.push_back(foreign);
+    const Variant params = Params(job, Values(customer, chosen, "Y"));
 
     const std::string first = reportcounter::RunJobLibrary(pkg, "WODB57", params);
-    EXPECT_NE(first.find("skipped"), std::string::npos) << first;
     EXPECT_NE(first.find(docs[1].Number + ": no open balance"), std::string::npos) << first;
+    EXPECT_NE(first.find(foreign.Number + ": belongs to customer C0006"), std::string::npos)
+        << first;
 
     const Variant head = in.Conn.SelectRows(
         sqltest::CompanySql("SELECT TN001, TN002, TN003, TN004, TN005, TN009, TN015, TN016, TN019 "
