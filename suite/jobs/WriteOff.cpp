@@ -5,9 +5,9 @@
 #include "platform/win/Paths.h"
 #include "services/OrvaneINI.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -130,8 +130,13 @@ TJob ReadJob(const Variant& params) {
     };
     TJob j;
     j.JobNo = rtl::Trim(Str(p(0)));
-    if (j.JobNo.empty() || j.JobNo.size() > 20)
-        throw EWriteOff("the job number '" + j.JobNo + "' is empty or longer than 20 characters");
+    // It names the log document's file too: letters, digits, "-" and "_" only.
+    const bool plain = std::all_of(j.JobNo.begin(), j.JobNo.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_';
+    });
+    if (j.JobNo.empty() || j.JobNo.size() > 20 || !plain)
+        throw EWriteOff("the job number '" + j.JobNo +
+                        "' is empty, longer than 20 characters or not letters and digits");
     j.Company = rtl::Trim(Str(p(1)));
     j.User = rtl::Trim(Str(p(2)));
     j.CompanyDb = CheckDatabaseName(rtl::Trim(Str(p(4))));

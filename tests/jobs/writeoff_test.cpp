@@ -346,7 +346,8 @@ TEST(WriteOff, RefusesBadOptionValues) {
         {"log flag", [](Variant&, Variant& v) { v[9] = "X"; }, "must be Y or N"},
         {"database name", [](Variant& p, Variant&) { p[4] = "COMP01..X; DROP"; },
          "company database name"},
-        {"job number", [](Variant& p, Variant&) { p[0] = ""; }, "job number"},
+        {"no job number", [](Variant& p, Variant&) { p[0] = ""; }, "job number"},
+        {"job number a path", [](Variant& p, Variant&) { p[0] = "../../x"; }, "job number"},
         {"pending customer", [&](Variant&, Variant& v) { v[1] = demo::kPendingCustomer; },
          "pending write-off"},
     };
