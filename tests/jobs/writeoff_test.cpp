@@ -421,7 +421,7 @@ int RunConfirm(const std::string& no) {
 
 // A job submitted to reportcounterd over loopback runs WODB57S.so; the daemon killed while the
 // job's transaction is open runs it again after its restart, and the write-off exists once.
-// wodb57-confirm then confirms it, once.
+// A direct run through ExecSvrDLL answers the run's message; wodb57-confirm confirms once.
 TEST(WriteOff, DaemonKilledInTheTransactionRunsTheJobAgain) {
     DemoInstall in;
     const std::string ini = testing_support::ReadFile(in.Layout.ServerIni);
@@ -469,6 +469,21 @@ TEST(WriteOff, DaemonKilledInTheTransactionRunsTheJobAgain) {
     ASSERT_EQ(ole::VarArrayLength(runs), 1);
     EXPECT_NE(ole::VarToStr(runs[0][0]).find("write-off 6901-"), std::string::npos)
         << ole::VarToStr(runs[0][0]);
+
+    // Direct processing: registered with Request1, run by ExecSvrDLL, which answers the message.
+    conn->SetPort(int(daemon->Port()));
+    conn->Open();
+    const Variant direct = ConditionData(Values("C0013", in.Open("C0013")));
+    const Variant app = conn->AppServer();
+    const std::string djob = ole::VarToStr(app.Invoke("Request1", {direct, Variant("pc")}));
+    ASSERT_EQ(djob.size(), 14u) << djob;
+    const std::string said = ole::VarToStr(app.Invoke(
+        "ExecSvrDLL", {Variant(djob), Variant("WODB57"), Variant(""), Variant("KT01"),
+                       Variant("ACC01"), Variant("WODB57S"), Variant("B"), Variant("COMP01"),
+                       direct[2], Variant(1), Variant(djob.substr(0, 8) + "0001"), Variant(3)}));
+    EXPECT_NE(said.find("for customer C0013"), std::string::npos) << said;
+    EXPECT_EQ(in.Count("SELECT COUNT(*) FROM $$ACRTN WHERE TN006 = :J", {{"J", djob}}), 1);
+    conn->Close();
     daemon.reset();
 
     const std::string no = ole::VarToStr(in.Conn.SelectRows(
