@@ -259,21 +259,6 @@ TDocument ReadDocument(const Variant& r, char table) {
     return d;
 }
 
-bool FindDocument(db::TADOConnection& conn, const std::string& cdb, const std::string& type,
-                  const std::string& number, TDocument& d) {
-    const db::TSqlParams p = {{"T", type}, {"N", number}};
-    for (char table : {'A', 'I'}) {
-        const Variant rows = SelectDocuments(
-            conn, cdb, table,
-            table == 'A' ? "TA001 = :T AND TA002 = :N" : "TI001 = :T AND TI002 = :N", p);
-        if (ole::VarArrayLength(rows) > 0) {
-            d = ReadDocument(rows[0], table);
-            return true;
-        }
-    }
-    return false;
-}
-
 // The chosen documents as they are now, by type and number (ACRTA's before ACRTI's): per
 // table one statement for each type and 500 numbers, in place of one per document.
 std::map<std::pair<std::string, std::string>, TDocument>
@@ -601,15 +586,20 @@ TConfirmResult ConfirmWriteOff(db::TADOConnection& conn, const std::string& comp
             conn.SelectRows("SELECT TO003, TO004, TO005, TO006, TO009, TO010 FROM " + cdb +
                                 "..ACRTO WHERE TO001 = :T AND TO002 = :N ORDER BY TO003",
                             "TO003,TO004,TO005,TO006,TO009,TO010", {{"T", type}, {"N", no}});
+        std::vector<TChoice> written;
+        for (int i = 0; i < ole::VarArrayLength(lines); ++i)
+            written.push_back({"", Str(lines[i][2]), Str(lines[i][3]), ""});
+        const auto docs = ChosenDocuments(conn, cdb, written);
         for (int i = 0; i < ole::VarArrayLength(lines); ++i) {
             const Variant& l = lines[i];
             const std::string dt = Str(l[2]), dn = Str(l[3]);
-            TDocument d;
-            if (!FindDocument(conn, cdb, dt, dn, d)) {
+            const auto found = docs.find({dt, dn});
+            if (found == docs.end()) {
                 r.Notes.push_back("line " + Str(l[0]) + ": document " + dt + "-" + dn +
                                   " not found, nothing reduced");
                 continue;
             }
+            const TDocument& d = found->second;
             // Never more than is open: a document collected since is settled, not overpaid.
             const double amount = std::min(Num(l[4]), std::max(0.0, d.Balance));
             const double local = std::min(Num(l[5]), std::max(0.0, d.LocalBalance));
