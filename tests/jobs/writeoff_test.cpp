@@ -299,9 +299,6 @@ TEST_P(WriteOffTest, RacingRuns) {
               2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, WriteOffTest, testing::Values("SQLite", "PostgreSQL"),
-                         [](const auto& info) { return std::string(info.param); });
-
 // Option values the job refuses, each with its reason; nothing is written.
 TEST(WriteOff, RefusesBadOptionValues) {
     DemoInstall in;
@@ -422,12 +419,14 @@ int RunConfirm(const std::string& no) {
 // A job submitted to reportcounterd over loopback runs WODB57S.so; the daemon killed while the
 // job's transaction is open runs it again after its restart, and the write-off exists once.
 // A direct run through ExecSvrDLL answers the run's message; wodb57-confirm confirms once.
-TEST(WriteOff, DaemonKilledInTheTransactionRunsTheJobAgain) {
-    DemoInstall in;
-    const std::string ini = testing_support::ReadFile(in.Layout.ServerIni);
-    testing_support::WriteFile(in.Layout.ServerIni,
-                               ini + "\r\n[ReportCounter]\r\nPollMs=50\r\nInstance=test\r\n"
-                                     "\r\n[WODB57]\r\nTestDelayMs=60000\r\n");
+TEST_P(WriteOffTest, DaemonKilledInTheTransactionRunsTheJobAgain) {
+    DemoInstall& in = *Inst;
+    // The queue in the installation's system database, a fixed instance name for the restart.
+    const std::string ini = testing_support::ReadFile(in.Layout.ServerIni) +
+                            "\r\n[ReportCounter]\r\nPollMs=50\r\nInstance=test\r\n"
+                            "ConnectionString=" +
+                            in.Layout.ConnectionString + "\r\n";
+    testing_support::WriteFile(in.Layout.ServerIni, ini + "\r\n[WODB57]\r\nTestDelayMs=60000\r\n");
     auto daemon = std::make_unique<testing_support::TServerProcess>(
         JOBS_DAEMON, std::vector<std::string>{"run", "--port", "0"});
     std::unique_ptr<midas::TSocketConnection, FreeComponent> conn(
@@ -458,8 +457,7 @@ TEST(WriteOff, DaemonKilledInTheTransactionRunsTheJobAgain) {
     EXPECT_EQ(status(), "running");
     EXPECT_EQ(written(), 0);
 
-    testing_support::WriteFile(in.Layout.ServerIni,
-                               ini + "\r\n[ReportCounter]\r\nPollMs=50\r\nInstance=test\r\n");
+    testing_support::WriteFile(in.Layout.ServerIni, ini);
     daemon = std::make_unique<testing_support::TServerProcess>(
         JOBS_DAEMON, std::vector<std::string>{"run", "--port", "0"});
     ASSERT_TRUE(WaitFor([&] { return status() == "done"; }, 20000)) << status();
@@ -494,3 +492,6 @@ TEST(WriteOff, DaemonKilledInTheTransactionRunsTheJobAgain) {
     EXPECT_EQ(RunConfirm(no), 1);
     EXPECT_EQ(RunConfirm("20990101001"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, WriteOffTest, testing::Values("SQLite", "PostgreSQL"),
+                         [](const auto& info) { return std::string(info.param); });
