@@ -36,6 +36,11 @@ std::string Text(const ole::Variant& params, int i) {
 
 } // namespace
 
+// The file version the new-file check compares (win::GetFileVersion).
+extern "C" JOBS_EXPORT const char* OrvaneFileVersion() {
+    return "1.0.0.1";
+}
+
 extern "C" JOBS_EXPORT reportcounter::ISvrController* GetSvrController() {
     return new TWriteOffJob;
 }

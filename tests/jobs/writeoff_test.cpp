@@ -234,6 +234,7 @@ TEST_P(WriteOffTest, WriteOffRerunConfirm) {
     EXPECT_NE(pending.find("pending write-off 6901-" + no), std::string::npos) << pending;
 
     // Confirmation through the export.
+    EXPECT_EQ(win::GetFileVersion(in.Layout.Root + "S_PKG/WODB57S.so"), "1.0.0.1");
     win::HMODULE lib = win::LoadLibrary(in.Layout.Root + "S_PKG/WODB57S.so");
     ASSERT_TRUE(lib) << win::LastLibraryError();
     auto confirm =
