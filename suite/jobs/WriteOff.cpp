@@ -41,6 +41,13 @@ const Variant& Value(const Variant& values, int i) {
     return v.IsByRef() ? v.Deref() : v;
 }
 
+size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 // A text value; empty and Null read as "" unless required.
 std::string TextValue(const Variant& values, int i, const char* what, bool required,
                       size_t maxChars) {
@@ -53,7 +60,7 @@ std::string TextValue(const Variant& values, int i, const char* what, bool requi
                         ") must be a text, not " + Kind(v));
     if (required && s.empty())
         throw EWriteOff("option value " + std::to_string(i) + " (" + what + ") is empty");
-    if (s.size() > maxChars)
+    if (Utf8Length(s) > maxChars)
         throw EWriteOff("option value " + std::to_string(i) + " (" + what + ") '" + s +
                         "' is longer than " + std::to_string(maxChars) + " characters");
     return s;
@@ -65,13 +72,6 @@ bool IsDate8(const std::string& s) {
         if (c < '0' || c > '9') return false;
     return rtl::IsValidDate(std::stoi(s.substr(0, 4)), std::stoi(s.substr(4, 2)),
                             std::stoi(s.substr(6, 2)));
-}
-
-size_t Utf8Length(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 // Company database names are pasted into statements: letters, digits and "_" only.
