@@ -139,6 +139,8 @@ TJob ReadJob(const Variant& params) {
                         "' is empty, longer than 20 characters or not letters and digits");
     j.Company = rtl::Trim(Str(p(1)));
     j.User = rtl::Trim(Str(p(2)));
+    if (Utf8Length(j.User) > 20)
+        throw EWriteOff("the user id '" + j.User + "' is longer than 20 characters");
     j.CompanyDb = CheckDatabaseName(rtl::Trim(Str(p(4))));
     const Variant& values = p(3);
     if (!ole::VarIsArray(values))
@@ -558,6 +560,8 @@ TConfirmResult ConfirmWriteOff(db::TADOConnection& conn, const std::string& comp
     const std::string cdb = CheckDatabaseName(rtl::Trim(companyDb));
     const std::string type = rtl::Trim(docType), no = rtl::Trim(docNo);
     const std::string name = type + "-" + no;
+    if (Utf8Length(user) > 20)
+        throw EWriteOff("the user id '" + user + "' is longer than 20 characters");
     TConfirmResult r;
     r.DocType = type;
     r.DocNo = no;
