@@ -436,6 +436,15 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
     WriteOwnFile(l.RegistryFile, Crlf(DemoRegistryText(l.Root, o)), l.Replaced);
     WriteOwnFile(l.ClientIni, Crlf(ClientProfile(o)), l.Replaced);
     WriteOwnFile(l.ServerIni, Crlf(ServerProfile(l.Root, o)), l.Replaced);
+    for (const std::string& lib : o.ServerLibraries) {
+        std::error_code ec;
+        std::filesystem::copy_file(lib, l.Root + "S_PKG/" + win::ExtractFileName(lib),
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+            throw rtl::EInOutError("Cannot install the server library " + lib + " in " + l.Root +
+                                       "S_PKG/: " + ec.message(),
+                                   ec.value());
+    }
     return l;
 }
 

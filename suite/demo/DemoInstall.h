@@ -35,6 +35,9 @@ struct TDemoOptions {
     // "<file name in lower case>.zip", the server's packed copies.
     bool Upgrade = false;
     std::vector<std::string> PackedLibraries;
+    // Job server libraries (paths) copied into the server package folder S_PKG/, replacing
+    // copies there; orvane-demo gives WODB57S.so. A file that is missing is refused.
+    std::vector<std::string> ServerLibraries;
 };
 
 struct TDemoLayout {

@@ -107,15 +107,20 @@ std::string ColumnSql(const TTableDef& t) {
 }
 
 // Indexes beyond the keys: the documents of one customer are read, and the pending write-off
-// check counts a customer's headers.
+// check counts a customer's headers. The unique ones keep the write-off job's promises even
+// when two runs race: one document per job number, one pending write-off per customer.
 struct TIndexDef {
     const char* Table;
     const char* Columns;
+    const char* Name = nullptr; // unique index of that name, over the rows of Where
+    const char* Where = nullptr;
 };
 const TIndexDef kIndexes[] = {
     {"ACRTA", "TA004"},
     {"ACRTI", "TI004"},
     {"ACRTN", "TN009"},
+    {"ACRTN", "TN006", "ACRTN_JOB", "TN006 <> ''"},
+    {"ACRTN", "TN009", "ACRTN_PENDING", "TN019 = 'N' AND TN004 = '1'"},
 };
 
 } // namespace
@@ -152,12 +157,14 @@ void CreateDemoSchema(db::TADOConnection& conn, const std::string& companyDB) {
         conn.Execute("CREATE TABLE " + name + " (" + ColumnSql(t) + ")");
     }
     for (const TIndexDef& ix : kIndexes) {
-        const std::string index = std::string(ix.Table) + "_" + ix.Columns;
+        const std::string index = ix.Name ? ix.Name : std::string(ix.Table) + "_" + ix.Columns;
+        const std::string create = ix.Name ? "CREATE UNIQUE INDEX " : "CREATE INDEX ";
+        const std::string where = ix.Where ? std::string(" WHERE ") + ix.Where : "";
         // SQLite names the index's database on the index, PostgreSQL on the table.
-        conn.Execute(pg ? "CREATE INDEX " + index + " ON " + companyDB + "." + ix.Table + " (" +
-                              ix.Columns + ")"
-                        : "CREATE INDEX " + companyDB + "." + index + " ON " + ix.Table + " (" +
-                              ix.Columns + ")");
+        conn.Execute(pg ? create + index + " ON " + companyDB + "." + ix.Table + " (" + ix.Columns +
+                              ")" + where
+                        : create + companyDB + "." + index + " ON " + ix.Table + " (" + ix.Columns +
+                              ")" + where);
     }
 }
 

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -75,6 +76,21 @@ void CheckPackedLibraries(const demo::TDemoLayout& l, const demo::TDemoOptions& 
                                         : "current";
         Show(("S_PKG/" + name).c_str(), outcome);
     }
+// The write-off's server library: in $ORVANE_LIBRARY_PATH, beside this program, or where the
+// build made it; "" when none is found.
+std::string FindJobLibrary(const std::string& file) {
+    std::vector<std::string> dirs;
+    if (const char* env = std::getenv("ORVANE_LIBRARY_PATH"))
+        for (const std::string& d : rtl::SplitString(env, ":"))
+            if (!d.empty()) dirs.push_back(d);
+    dirs.push_back(win::ExtractFilePath(win::GetExeFileName()));
+#ifdef ORVANE_JOB_LIBRARY_DIR
+    dirs.push_back(ORVANE_JOB_LIBRARY_DIR);
+#endif
+    for (const std::string& d : dirs)
+        if (win::FileExists(win::IncludeTrailingPathDelimiter(d) + file))
+            return win::IncludeTrailingPathDelimiter(d) + file;
+    return {};
 }
 
 int Usage() {
@@ -126,6 +142,11 @@ int main(int argc, char** argv) {
     }
     if (!options.Upgrade) options.PackedLibraries.clear();
     if (folder.empty()) folder = win::ExtractFilePath(win::GetExeFileName()) + "installation";
+    if (const std::string lib = FindJobLibrary("WODB57S.so"); !lib.empty())
+        options.ServerLibraries.push_back(lib);
+    else
+        std::fprintf(stderr, "orvane-demo: WODB57S.so not found; the package folder S_PKG/ "
+                             "stays without the write-off's server library\n");
     try {
         demo::TDemoLayout l = demo::CreateDemoInstallation(folder, options);
         setenv("ORVANE_REGISTRY", l.RegistryFile.c_str(), 1);

@@ -108,10 +108,7 @@ public:
         Method("Request", 1, [this](Args& a) { return Request(ArgValue(a, 0), false, ""); });
         Method("Request1", 2,
                [this](Args& a) { return Request(ArgValue(a, 0), true, Text(ArgValue(a, 1))); });
-        Method("ExecSvrDLL", 12, [this](Args& a) {
-            ExecSvrDLL(a);
-            return Variant();
-        });
+        Method("ExecSvrDLL", 12, [this](Args& a) { return Variant(ExecSvrDLL(a)); });
         Method("UpdateStatus1", 3, [this](Args& a) {
             try {
                 const Variant& at = ArgValue(a, 2);
@@ -286,14 +283,16 @@ private:
     // ExecSvrDLL(job number, program id, "", company id, user id, server class, program kind,
     // company database, option values, 1, sub-job number, product id): runs the job library
     // now and raises when the run fails.
-    void ExecSvrDLL(Args& a) {
+    std::string ExecSvrDLL(Args& a) {
         const std::string jobNo = Text(ArgValue(a, 0)), prog = rtl::Trim(Text(ArgValue(a, 1)));
+        std::string message;
         try {
-            RunJobLibrary(FStore->Config().PackageDirs, prog,
-                          RunParams(jobNo, Text(ArgValue(a, 3)), Text(ArgValue(a, 4)),
-                                    ArgValue(a, 8), Text(ArgValue(a, 7)), Text(ArgValue(a, 10)),
-                                    ArgValue(a, 11).IsNumeric() ? ArgValue(a, 11).AsInteger() : 3,
-                                    Text(ArgValue(a, 6))));
+            message = RunJobLibrary(
+                FStore->Config().PackageDirs, prog,
+                RunParams(jobNo, Text(ArgValue(a, 3)), Text(ArgValue(a, 4)), ArgValue(a, 8),
+                          Text(ArgValue(a, 7)), Text(ArgValue(a, 10)),
+                          ArgValue(a, 11).IsNumeric() ? ArgValue(a, 11).AsInteger() : 3,
+                          Text(ArgValue(a, 6))));
         } catch (const std::exception& e) {
             FLastError = e.what();
             try {
@@ -303,7 +302,9 @@ private:
             LogLine(FStore->Config(), "job " + jobNo + " failed: " + FLastError);
             throw rtl::EOleError(FLastError);
         }
-        LogLine(FStore->Config(), "job " + jobNo + " (" + prog + ") ran directly");
+        LogLine(FStore->Config(), "job " + jobNo + " (" + prog + ") ran directly" +
+                                      (message.empty() ? "" : ": " + message));
+        return message;
     }
 
     std::shared_ptr<TJobStore> FStore;
@@ -381,8 +382,8 @@ ole::IDispatch* NewInProcessCounter(const TCounterConfig& config) {
     return new TReportCounter(host->Store(), host);
 }
 
-void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
-                   const Variant& params) {
+std::string RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
+                          const Variant& params) {
     const std::string file = program + "S.so";
     std::string path, searched;
     for (const std::string& dir : packageDirs) {
@@ -399,7 +400,7 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
     win::HMODULE lib = win::LoadLibrary(path);
     if (!lib)
         throw rtl::EOleError("job library " + path + " does not load: " + win::LastLibraryError());
-    std::string error;
+    std::string error, message;
     auto get = reinterpret_cast<GetSvrControllerFn>(win::GetProcAddress(lib, "GetSvrController"));
     if (!get) {
         error = "job library " + path + " has no export GetSvrController";
@@ -409,6 +410,7 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
         // The message is copied out before the library that threw may be unloaded.
         try {
             ctrl->Execute(params);
+            message = ctrl->RunMessage();
         } catch (const std::exception& e) {
             error = e.what();
             if (error.empty()) error = "the job failed without a message";
@@ -419,6 +421,7 @@ void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::strin
     }
     win::FreeLibrary(lib);
     if (!error.empty()) throw rtl::EOleError(error);
+    return message;
 }
 
 // --- the runner -----------------------------------------------------------------------------
@@ -500,9 +503,10 @@ bool TJobRunner::RunOne() {
     std::string message;
     bool ok = true;
     try {
-        RunJobLibrary(FStore->Config().PackageDirs, program,
-                      RunParams(claim.JobNo, Text(env[4]), Text(env[5]), claim.Values, Text(env[6]),
-                                SubJob(claim.JobNo, claim.RunCount + 1), 3, Text(env[9])));
+        message = RunJobLibrary(FStore->Config().PackageDirs, program,
+                                RunParams(claim.JobNo, Text(env[4]), Text(env[5]), claim.Values,
+                                          Text(env[6]), SubJob(claim.JobNo, claim.RunCount + 1), 3,
+                                          Text(env[9])));
     } catch (const std::exception& e) {
         ok = false;
         message = e.what();

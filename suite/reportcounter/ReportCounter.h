@@ -166,9 +166,10 @@ private:
 };
 
 // Runs a job's server library once: "<program>S.so" from the package folders, its export
-// GetSvrController, Execute with the 7-element array. Raises with the reason on any failure.
-void RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
-                   const ole::Variant& params);
+// GetSvrController, Execute with the 7-element array. Raises with the reason on any failure;
+// answers the run's message (ISvrController::RunMessage) when it succeeds.
+std::string RunJobLibrary(const std::vector<std::string>& packageDirs, const std::string& program,
+                          const ole::Variant& params);
 
 class TPgListener;
 
