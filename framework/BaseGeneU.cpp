@@ -371,9 +371,16 @@ int TfrmBaseGene::ShowMessageDialog(const std::string& Text, vcl::TMsgDlgType Dl
 void TfrmBaseGene::CallServer(const std::string& Name, const Variant& Params, Variant& Result) {
     Result = Variant();
     if (!HasObject(FCounter)) return;
-    Result = FCounter.Invoke("GetCounter",
-                             {Variant(rtl::UpperCase(Name)), Params,
-                              ole::VarArrayOf({Variant(FCompanyID), Variant(FCompanyDB)})});
+    // A server that fails in the middle of the call leaves no answer and a logged reason.
+    try {
+        Result = FCounter.Invoke("GetCounter",
+                                 {Variant(rtl::UpperCase(Name)), Params,
+                                  ole::VarArrayOf({Variant(FCompanyID), Variant(FCompanyDB)})});
+    } catch (const std::exception& e) {
+        AddErrorText(rtl::UpperCase(Name) + ": " + e.what());
+        Result = Variant();
+        return;
+    }
     if (Converted()) {
         Variant out;
         FromServerText(Result, out);
