@@ -36,17 +36,6 @@ class TSocketConnection;
 class TSimpleObjectBroker;
 } // namespace midas
 
-// The interface a job's server library hands out through its export "GetSvrController": the
-// first method takes the run parameters; Release frees the object.
-class ISvrRunner {
-public:
-    virtual void Execute(const ole::Variant& params) = 0;
-    virtual void Release() = 0;
-
-protected:
-    ~ISvrRunner() = default;
-};
-
 // The download check of a newer server library: given the module file and the work center's
 // file-list answer, true when the file is present and current (it may fetch a newer copy
 // first). The framework calls it through this pointer so that the download service plugs in

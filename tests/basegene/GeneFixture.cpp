@@ -3,6 +3,7 @@
 #include "platform/db/ADODB.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/win/DynLib.h"
 
 #include <filesystem>
 #include <fstream>
@@ -108,7 +109,12 @@ Installation::Installation(const std::string& computerName, int port) {
     std::ofstream(FLayout.ServerIni, std::ios::app)
         << "\r\n[ReportCounter]\r\nConnectionString=Provider=SQLite;Data Source='" << db
         << "'\r\nPollMs=50\r\nInstance=basegene\r\n";
-    std::filesystem::copy_file(GENE_TEST_JOB, FLayout.Root + "S_PKG/WOT001S.so");
+    // A link, so that every installation's library is the one file the loader maps once; it
+    // stays mapped for the whole program, and what its static initialisers make stays
+    // reachable rather than orphaned by each unload after a run.
+    std::filesystem::create_symlink(GENE_TEST_JOB, FLayout.Root + "S_PKG/WOT001S.so");
+    static win::HMODULE keep = win::LoadLibrary(GENE_TEST_JOB);
+    (void)keep;
     FRegistry =
         std::make_unique<testing_support::EnvGuard>("ORVANE_REGISTRY", FLayout.RegistryFile);
     FLibPath = std::make_unique<testing_support::EnvGuard>("ORVANE_LIBRARY_PATH", GENE_LIBRARY_DIR);
@@ -144,6 +150,8 @@ FormFixture::~FormFixture() {
     // A form that closed itself is gone already; the rest go now.
     vcl::Application().ProcessMessages();
     if (!Destroyed && Form) Form->Free();
+    // The lookup's arguments hold the work center itself.
+    Center->F2->LastLookup = Variant();
 }
 
 } // namespace genetest

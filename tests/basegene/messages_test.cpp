@@ -1,6 +1,8 @@
 // Messages by code and the work center's services as the form calls them.
 #include "tests/basegene/GeneFixture.h"
 
+#include "components/F2Button.h"
+
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Mask.h"
@@ -278,6 +280,14 @@ TEST(BaseGeneMessages, LookupDatePickerPhraseAndHelp) {
     f.Center->F2->DayAnswer = "20250102";
     form->F2KeyPressed(vcl::VK_F2, form->edPrintDate);
     EXPECT_EQ(form->edPrintDate->Text(), "2025/01/02");
+    // So does the lookup button beside it, through the form's lookup request.
+    form->Show();
+    form->pgOption->SetActivePage(form->tsOption2);
+    form->edPrintDate->SetText("");
+    f.Center->F2->DayAnswer = "20250103";
+    form->btnPrintDate->Click();
+    EXPECT_EQ(form->edPrintDate->Text(), "2025/01/03");
+    EXPECT_EQ(form->ActiveControl(), form->edPrintDate);
 
     f.Center->F2->PhraseAnswer = "坏账";
     form->SelectPhrase(form->edCode);

@@ -256,6 +256,11 @@ TEST(BaseGeneKeys, PagesFunctionKeysAndTheFirstControl) {
     form->FProgramID = "WODR05";
     press(0x70, {});
     ASSERT_EQ(f.Center->Help.size(), 1u);
+    // Ctrl+Alt+V: the module file's properties.
+    f.Dialogs.R->Dialogs.clear();
+    press(0x56, {S::ssCtrl, S::ssAlt});
+    ASSERT_EQ(f.Dialogs.R->Dialogs.size(), 1u);
+    EXPECT_NE(f.Dialogs.R->Dialogs[0].Text.find("WOT001C.so"), std::string::npos);
 
     // A bad date refuses the page change.
     form->edDate->SetFocus();
