@@ -575,7 +575,11 @@ bool TfrmBaseGene::RunServerLocally(const Variant& JobNo, const std::string& Pro
         } catch (const std::exception& e) {
             AddErrorText(e.what());
         }
-        return gNewFileCheck ? gNewFileCheck(path, fileList) : win::FileExists(path);
+        if (!gNewFileCheck) return win::FileExists(path);
+        std::string failure;
+        const bool ok = gNewFileCheck(ole::VarToStr(fileList), path, FInteractive, failure);
+        if (!ok) AddErrorText(failure.empty() ? path : failure);
+        return ok;
     };
     std::string path;
     bool found = false;

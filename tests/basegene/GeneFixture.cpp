@@ -89,7 +89,7 @@ TWorkCenter::TWorkCenter() {
     });
     Method("GetFileList", 1, [this](Args& a) {
         FileLists.push_back(ole::VarToStr(ole::ArgValue(a, 0)[0]));
-        return Variant("");
+        return Variant(FileInfo);
     });
 }
 

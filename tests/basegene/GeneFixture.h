@@ -73,6 +73,7 @@ public:
     bool FailProductID = false, FailVersion = false;
     std::vector<Variant> Help;
     std::vector<std::string> FileLists;
+    std::string FileInfo; // GetFileList's answer
 };
 
 class Installation {

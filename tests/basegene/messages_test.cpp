@@ -333,6 +333,22 @@ TEST(BaseGeneMessages, ServerLibraryRunsInThisProcess) {
     EXPECT_FALSE(form->RunServerLocally(Variant("000008"), "WOT001", Variant(1), 1, values,
                                         "COMP01", "B", "", "alice", "COMP01", Variant()));
     EXPECT_NE(form->FMsgText.find("余额不足"), std::string::npos);
+    // The download check sees the work center's file information and may refuse the file.
+    static std::string seenInfo, seenFile;
+    SetNewFileCheck([](const std::string& info, const std::string& file, bool, std::string& why) {
+        seenInfo = info;
+        seenFile = file;
+        why = "较新的档案下载失败";
+        return false;
+    });
+    f.Center->FileInfo = "<Modify>20260101</Modify><Path>\\\\srv\\S_PKG\\</Path>";
+    values[1] = "ok";
+    EXPECT_FALSE(form->RunServerLocally(Variant("000010"), "WOT001", Variant(1), 1, values,
+                                        "COMP01", "B", "", "alice", "COMP01", Variant()));
+    SetNewFileCheck(nullptr);
+    EXPECT_EQ(seenInfo, f.Center->FileInfo);
+    EXPECT_EQ(seenFile, f.Inst->Root() + "S_PKG/WOT001S.so");
+    EXPECT_NE(form->FMsgText.find("较新的档案下载失败"), std::string::npos);
     // No library for the program.
     EXPECT_FALSE(form->RunServerLocally(Variant("000009"), "NOPROG", Variant(1), 1, values,
                                         "COMP01", "B", "", "alice", "COMP01", Variant()));
