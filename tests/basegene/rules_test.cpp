@@ -6,6 +6,8 @@
 #include "components/KtRadioGroup.h"
 #include "components/SelectPnl.h"
 
+#include "platform/db/Fields.h"
+#include "platform/db/wwClient.h"
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/ListView.h"
@@ -352,4 +354,23 @@ TEST(BaseGeneRights, UserPowerAndLimits) {
     EXPECT_FALSE(form->FPowerChar7);
     EXPECT_FALSE(form->FPowerChar8);
     EXPECT_EQ(form->FPowerPart4, "");
+}
+
+TEST(BaseGeneDataSets, TextFieldsGoThroughTheInterfaceCodePage) {
+    FormFixture f;
+    auto* ds = vcl::Create<db::TwwClientDataSet>(f.Form);
+    ds->FieldDefs().Add("REASON", db::TFieldType::ftString, 40);
+    ds->FieldDefs().Add("QTY", db::TFieldType::ftInteger);
+    ds->CreateDataSet();
+    f.Form->LocalizeDataSets();
+    db::TField* reason = ds->FieldByName("REASON");
+    EXPECT_TRUE(reason->OnGetText().Assigned());
+    EXPECT_TRUE(reason->OnSetText().Assigned());
+    EXPECT_FALSE(ds->FieldByName("QTY")->OnGetText().Assigned());
+    ds->Append();
+    reason->SetText("坏账");
+    ds->Post();
+    EXPECT_EQ(reason->AsString(), "坏账");
+    EXPECT_EQ(reason->DisplayText(), "坏账");
+    EXPECT_EQ(reason->DisplayLabel(), "REASON");
 }
