@@ -81,6 +81,7 @@ public:
     explicit Installation(const std::string& computerName = "127.0.0.1", int port = 211);
     ~Installation();
     const std::string& Root() const { return FLayout.Root; }
+    const demo::TDemoLayout& Layout() const { return FLayout; }
     std::string JobLogPath() const { return FDir.File("joblog.txt"); }
 
 private:

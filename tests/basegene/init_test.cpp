@@ -5,6 +5,9 @@
 
 #include "platform/midas/SConnect.h"
 #include "platform/vcl/Forms.h"
+#include "tests/support/ChildProcess.h"
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +154,35 @@ TEST(BaseGeneInit, EscapeClosesAndTheFormFreesItself) {
     f.Form->Show();
     uint16_t key = vcl::VK_ESCAPE;
     f.Form->edCode->DoKeyDown(key, {});
+    vcl::Application().ProcessMessages();
+    EXPECT_TRUE(f.Destroyed);
+}
+
+// Another address: a socket to the report counter's server. When the server dies, calls through
+// the connection fail; the form goes on and closes cleanly over the dead socket.
+TEST(BaseGeneInit, SocketServerThatDiesUnderACall) {
+    FormFixture f(false, "127.0.0.2", 1);
+    const demo::TDemoLayout& layout = f.Inst->Layout();
+    std::ofstream(layout.ServerIni, std::ios::app) << "Address=127.0.0.2\r\n";
+    auto daemon = std::make_unique<testing_support::TServerProcess>(
+        GENE_DAEMON, std::vector<std::string>{"run", "--port", "0"});
+    std::string client = testing_support::ReadFile(layout.ClientIni);
+    const size_t at = client.find("ServerPort=1");
+    ASSERT_NE(at, std::string::npos);
+    client.replace(at, 12, "ServerPort=" + std::to_string(daemon->Port()));
+    testing_support::WriteFile(layout.ClientIni, client);
+
+    ASSERT_TRUE(f.Initialise()) << f.Form->FMsgText;
+    EXPECT_FALSE(f.Form->FLocalServer);
+    EXPECT_TRUE(f.Form->MainMidas->Connected());
+    EXPECT_EQ(f.Form->FAppServer.Invoke("SQLType"), Variant(1));
+
+    daemon->Kill();
+    daemon.reset();
+    EXPECT_ANY_THROW(f.Form->FAppServer.Invoke("SQLType"));
+    f.Form->ShowCodeMessage("E;000015");
+    EXPECT_EQ(f.Form->FMsgCodes, "E;000015; ");
+    f.Form->Close();
     vcl::Application().ProcessMessages();
     EXPECT_TRUE(f.Destroyed);
 }
