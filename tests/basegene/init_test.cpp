@@ -186,3 +186,24 @@ TEST(BaseGeneInit, SocketServerThatDiesUnderACall) {
     vcl::Application().ProcessMessages();
     EXPECT_TRUE(f.Destroyed);
 }
+
+// Started as a program rather than as the plug-in: the form makes its own work center and logs
+// in as the test user, with the short parameter array that closes it again.
+TEST(BaseGeneInit, StandAloneStart) {
+    FormFixture f(false);
+    auto center = f.Center;
+    ole::RegisterComFactory("RanvelWorkCenter.Manager",
+                            [center] { return ole::DispatchPtr(center); });
+    f.Form->FWorkCenter = Variant();
+    f.Form->SetModuleFile(f.Inst->Root() + "WOT001CX");
+    ole::UnregisterComFactory("RanvelWorkCenter.Manager");
+    EXPECT_FALSE(f.Form->IsLibraryModule());
+    EXPECT_EQ(f.Form->FWorkCenter.AsDispatch(), ole::DispatchPtr(center));
+    EXPECT_EQ(f.Form->FUserID, "796");
+    EXPECT_EQ(f.Form->FProgramID, "WOT001");
+    EXPECT_EQ(f.Form->FMsgCodes.rfind("E;000038; ", 0), 0u);
+    f.Form->SetCaptionTitle("测试作业");
+    EXPECT_EQ(f.Form->Caption(), "测试作业[您现在运行的是Exe版本!][示范公司]");
+    vcl::Application().ProcessMessages();
+    EXPECT_TRUE(f.Destroyed);
+}
