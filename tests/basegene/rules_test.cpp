@@ -212,8 +212,24 @@ TEST(BaseGeneKeys, EnterRules) {
             EXPECT_EQ(form->ActiveControl(), c.To) << c.What;
         }
     }
+    // An unlisted memo keeps Enter on its first two lines and passes it on from the third.
+    form->FPageEndControls = {form->spRange, form->rgKind};
+    for (int line : {1, 2}) {
+        form->pgOption->SetActivePage(form->tsOption1);
+        form->mmNote->SetFocus();
+        form->mmNote->SetCaretPos({0, line});
+        char32_t k = U'\r';
+        form->KeyPress(k);
+        EXPECT_EQ(form->pgOption->ActivePage(), form->tsOption1) << line;
+        EXPECT_EQ(form->ActiveControl(),
+                  line < 2 ? static_cast<vcl::TWinControl*>(form->mmNote) : form->spRange->edBegin)
+            << line;
+    }
+    form->FPageEndControls = {form->mmNote, form->spRange, form->rgKind};
+
     // On the last page a listed control keeps the focus.
     form->FPageEndControls.push_back(form->edPrintDate);
+    form->pgOption->SetActivePage(form->tsOption2);
     form->edPrintDate->SetFocus();
     char32_t key = U'\r';
     form->KeyPress(key);
