@@ -93,10 +93,12 @@ TWorkCenter::TWorkCenter() {
     });
 }
 
-Installation::Installation(const std::string& computerName, int port) {
+Installation::Installation(const std::string& computerName, int port,
+                           const std::string& uiCodePage) {
     demo::TDemoOptions o;
     o.ComputerName = computerName;
     o.ServerPort = port;
+    o.UICodePage = uiCodePage;
     FLayout = demo::CreateDemoInstallation(FDir.File("inst"), o);
     // The report counter keeps its queue in an empty system database.
     const std::string db = FLayout.Root + "Data/Ranvel.db";
@@ -130,8 +132,9 @@ Variant HostParams(int count) {
     return ole::VarArrayOf(v);
 }
 
-FormFixture::FormFixture(bool initialise, const std::string& address, int port) {
-    Inst = std::make_unique<Installation>(address, port);
+FormFixture::FormFixture(bool initialise, const std::string& address, int port,
+                         const std::string& uiCodePage) {
+    Inst = std::make_unique<Installation>(address, port, uiCodePage);
     Form = vcl::Create<TfrmWOT001>(nullptr);
     Probe = std::make_unique<TDestroyProbe>(Destroyed);
     Form->FreeNotification(Probe.get());

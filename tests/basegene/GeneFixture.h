@@ -78,7 +78,8 @@ public:
 
 class Installation {
 public:
-    explicit Installation(const std::string& computerName = "127.0.0.1", int port = 211);
+    explicit Installation(const std::string& computerName = "127.0.0.1", int port = 211,
+                          const std::string& uiCodePage = "936");
     ~Installation();
     const std::string& Root() const { return FLayout.Root; }
     const demo::TDemoLayout& Layout() const { return FLayout; }
@@ -109,7 +110,7 @@ Variant HostParams(int count = 5);
 // and (unless told otherwise) initialised with HostParams().
 struct FormFixture {
     explicit FormFixture(bool initialise = true, const std::string& address = "127.0.0.1",
-                         int port = 211);
+                         int port = 211, const std::string& uiCodePage = "936");
     ~FormFixture();
     bool Initialise(const Variant& params = HostParams());
     TfrmWOT001* Form = nullptr;

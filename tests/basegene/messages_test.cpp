@@ -353,3 +353,24 @@ TEST(BaseGeneMessages, ServerLibraryRunsInThisProcess) {
     EXPECT_FALSE(form->RunServerLocally(Variant("000009"), "NOPROG", Variant(1), 1, values,
                                         "COMP01", "B", "", "alice", "COMP01", Variant()));
 }
+
+// An English interface: the program's English name, English fallback captions and the dialog
+// buttons as the platform names them.
+TEST(BaseGeneMessages, EnglishInterface) {
+    FormFixture f(false, "127.0.0.1", 211, "437");
+    f.Center->Validator->Rows["ADMMB"] =
+        ole::VarArrayOf({Variant("测试作业"), Variant(""), Variant(""), Variant(""), Variant("N"),
+                         Variant(""), Variant(""), Variant("Test job")});
+    ASSERT_TRUE(f.Initialise());
+    EXPECT_EQ(f.Form->UICodePage(), "437");
+    EXPECT_EQ(f.Form->FProgramName, "Test job");
+    EXPECT_FALSE(f.Form->WantLog());
+    std::string v;
+    f.Form->GetSysParam("Sys009", v);
+    EXPECT_EQ(v, "Inv.Cate.3");
+    f.Form->ShowMessageByCode("D", "000001", {}, -1, {});
+    ASSERT_EQ(f.Dialogs.R->Dialogs.size(), 1u);
+    for (const vcl::TDialogButton& b : f.Dialogs.R->Dialogs[0].Buttons)
+        EXPECT_EQ(b.Caption.find("是"), std::string::npos) << b.Caption;
+    EXPECT_EQ(f.Dialogs.R->Dialogs[0].Buttons.size(), 3u);
+}
