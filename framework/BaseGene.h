@@ -39,8 +39,8 @@ class TSimpleObjectBroker;
 // The check that the job's server library is current before it runs in this process: given
 // the work center's file information for it, the local file, whether the user may be asked,
 // true when the file may be used (a newer copy may be fetched first), else false with the
-// reason. It is the download service's file update, plugged in by whoever links that service
-// (the plug-in); unset, a file that exists may be used.
+// reason. The download service's file update (UpdateFileFromServer) unless replaced; null:
+// a file that exists may be used.
 using TNewFileCheck = bool (*)(const std::string& FileInfo, const std::string& LocalFile,
                                bool Interactive, std::string& Failure);
 void SetNewFileCheck(TNewFileCheck check);

@@ -7,6 +7,7 @@
 #include "components/KtSpin.h"
 #include "components/SelectPnl.h"
 #include "services/CompProps.h"
+#include "services/KTDownLoadNewFileU.h"
 #include "services/LibStrs.h"
 #include "services/OrvaneINI.h"
 // The job libraries' export: one interface shared by every caller, header only.
@@ -31,7 +32,8 @@ using ole::Variant;
 
 namespace {
 
-TNewFileCheck gNewFileCheck = nullptr;
+// The server library's new-file check; tests put their own in its place.
+TNewFileCheck gNewFileCheck = &UpdateFileFromServer;
 
 bool IsA(const rtl::TObject* o, const rtl::TClassInfo& c) {
     return o && o->InheritsFrom(c);
