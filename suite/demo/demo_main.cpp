@@ -76,6 +76,8 @@ void CheckPackedLibraries(const demo::TDemoLayout& l, const demo::TDemoOptions& 
                                         : "current";
         Show(("S_PKG/" + name).c_str(), outcome);
     }
+}
+
 // The write-off's server library: in $ORVANE_LIBRARY_PATH, beside this program, or where the
 // build made it; "" when none is found.
 std::string FindJobLibrary(const std::string& file) {
