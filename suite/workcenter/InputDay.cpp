@@ -24,12 +24,12 @@ TfrmInputDay::TfrmInputDay(TComponent* owner) : TForm(owner) {
     SetKeyPreview(true);
     Font()->SetName("宋体");
     Font()->SetSize(9);
-    SetClientSize(252, 246);
+    SetClientSize(300, 254);
 
     calDay = Create<TMonthCalendar>(this);
     calDay->SetName("calDay");
     calDay->SetParent(this);
-    calDay->SetBounds(6, 6, 240, 192);
+    calDay->SetBounds(6, 6, 288, 200);
     calDay->SetOnMouseDown(rtl::MethodOf<&TfrmInputDay::calDayMouseDown>(this));
 
     pnlButtons = Create<TPanel>(this);
@@ -37,11 +37,11 @@ TfrmInputDay::TfrmInputDay(TComponent* owner) : TForm(owner) {
     pnlButtons->SetParent(this);
     pnlButtons->SetCaption("");
     pnlButtons->SetBevelOuter(TBevelCut::bvNone);
-    pnlButtons->SetBounds(0, 204, 252, 42);
+    pnlButtons->SetBounds(0, 212, 300, 42);
     lblToday = Create<TLabel>(this);
     lblToday->SetName("lblToday");
     lblToday->SetParent(pnlButtons);
-    lblToday->SetBounds(8, 14, 80, 14);
+    lblToday->SetBounds(8, 14, 120, 14);
     btnOk = Create<TButton>(this);
     btnOk->SetName("btnOk");
     btnOk->SetParent(pnlButtons);
@@ -49,7 +49,7 @@ TfrmInputDay::TfrmInputDay(TComponent* owner) : TForm(owner) {
     btnOk->SetDefault(true);
     btnOk->SetTabStop(true);
     btnOk->SetModalResult(mrOk);
-    btnOk->SetBounds(96, 8, 72, 25);
+    btnOk->SetBounds(144, 8, 72, 25);
     btnCancel = Create<TButton>(this);
     btnCancel->SetName("btnCancel");
     btnCancel->SetParent(pnlButtons);
@@ -57,7 +57,7 @@ TfrmInputDay::TfrmInputDay(TComponent* owner) : TForm(owner) {
     btnCancel->SetCancel(true);
     btnCancel->SetTabStop(true);
     btnCancel->SetModalResult(mrCancel);
-    btnCancel->SetBounds(174, 8, 72, 25);
+    btnCancel->SetBounds(222, 8, 72, 25);
 
     calDay->SetTabOrder(0);
     pnlButtons->SetTabOrder(1);
