@@ -87,9 +87,9 @@ void TCustomGrid::SetFixedCols(int v) {
     if (v >= ColCount())
         throw EInvalidGridOperation("Fixed column count must be less than column count");
     FFixedCols = v;
-    FCurrent.X = std::max(FCurrent.X, v);
-    FAnchor.X = std::max(FAnchor.X, v);
-    FTopLeft.X = std::max(FTopLeft.X, v);
+    // As the VCL's grid: the view and the current cell start again at the first scrolling
+    // column (fewer fixed columns would otherwise leave the new first one scrolled away).
+    FCurrent.X = FAnchor.X = FTopLeft.X = v;
     Invalidate();
 }
 
@@ -97,9 +97,7 @@ void TCustomGrid::SetFixedRows(int v) {
     if (v < 0) OutOfRange();
     if (v >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
     FFixedRows = v;
-    FCurrent.Y = std::max(FCurrent.Y, v);
-    FAnchor.Y = std::max(FAnchor.Y, v);
-    FTopLeft.Y = std::max(FTopLeft.Y, v);
+    FCurrent.Y = FAnchor.Y = FTopLeft.Y = v;
     Invalidate();
 }
 

@@ -164,7 +164,7 @@ void TfrmF2Window::Setup(const TLookupRequest& request) {
             w = widest ? canvas->TextWidth(*widest) : 0;
         }
         w = std::max(w, canvas->TextWidth(col.Caption));
-        FWidths[c] = std::clamp(w + 12, kMinColumn, kMaxColumn);
+        FWidths[c] = std::clamp(w + 16, kMinColumn, kMaxColumn);
     }
     const int th = canvas->TextHeight("国");
     grdRows->SetDefaultRowHeight(th + 5);
@@ -176,7 +176,6 @@ void TfrmF2Window::Setup(const TLookupRequest& request) {
         total += FWidths[c] + 1;
     }
     if (columns == 0) grdRows->SetColWidths(0, 200);
-    grdRows->SetLeftCol(0); // the grid keeps its first scrolling column from before
     // The window fits the columns, within the screen.
     const int width = std::clamp(total + 8, 380, std::max(380, Screen().Width - 80));
     const int height = 32 + 38 + (th + 6) * 17 + 6;
