@@ -389,7 +389,8 @@ void TfrmF2Window::grdRowsDrawCell(rtl::TObject*, int col, int row, const TRect&
     const size_t index = FShown[pos];
     if (tickCol) {
         // A check box, ticked or not.
-        const int s = 11, x = (rect.Left + rect.Right - s) / 2, y = (rect.Top + rect.Bottom - s) / 2;
+        const int s = 11, x = (rect.Left + rect.Right - s) / 2,
+                  y = (rect.Top + rect.Bottom - s) / 2;
         canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
         canvas->Brush()->SetColor(clWindow);
         canvas->FillRect({x, y, x + s, y + s});
