@@ -264,7 +264,10 @@ void TfrmF2Window::MoveTo(long position) {
 void TfrmF2Window::Toggle(std::size_t row) {
     if (!FMulti || row >= FTicked.size()) return;
     FTicked[row] = !FTicked[row];
-    FTickCount += FTicked[row] ? 1 : size_t(-1);
+    if (FTicked[row])
+        ++FTickCount;
+    else
+        --FTickCount;
     grdRows->Invalidate();
     ShowCount();
 }
