@@ -86,20 +86,22 @@ void TCustomGrid::SetFixedCols(int v) {
     if (v < 0) OutOfRange();
     if (v >= ColCount())
         throw EInvalidGridOperation("Fixed column count must be less than column count");
+    // What stood at the first scrolling column stays there when there are fewer fixed ones
+    // (else the new first scrolling column would start scrolled away).
+    const int old = FFixedCols;
     FFixedCols = v;
-    FCurrent.X = std::max(FCurrent.X, v);
-    FAnchor.X = std::max(FAnchor.X, v);
-    FTopLeft.X = std::max(FTopLeft.X, v);
+    for (int* p : {&FCurrent.X, &FAnchor.X, &FTopLeft.X})
+        *p = *p == old && v < old ? v : std::max(*p, v);
     Invalidate();
 }
 
 void TCustomGrid::SetFixedRows(int v) {
     if (v < 0) OutOfRange();
     if (v >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
+    const int old = FFixedRows;
     FFixedRows = v;
-    FCurrent.Y = std::max(FCurrent.Y, v);
-    FAnchor.Y = std::max(FAnchor.Y, v);
-    FTopLeft.Y = std::max(FTopLeft.Y, v);
+    for (int* p : {&FCurrent.Y, &FAnchor.Y, &FTopLeft.Y})
+        *p = *p == old && v < old ? v : std::max(*p, v);
     Invalidate();
 }
 
@@ -466,11 +468,20 @@ void TCustomGrid::Paint() {
     canvas->FillRect({0, 0, Width(), Height()});
     const TGridRect sel = Selection();
     const bool focused = Focused();
+    // Only what the client area shows: a grid of ten thousand rows paints a screenful.
     std::vector<int> cols, rows;
-    for (int c = 0; c < ColCount(); ++c)
-        if (c < FFixedCols || c >= FTopLeft.X) cols.push_back(c);
-    for (int r = 0; r < RowCount(); ++r)
-        if (r < FFixedRows || r >= FTopLeft.Y) rows.push_back(r);
+    for (int c = 0, x = 0; c < ColCount() && x < GridWidth(); ++c) {
+        if (c >= FFixedCols && c < FTopLeft.X) c = FTopLeft.X;
+        if (c >= ColCount()) break;
+        cols.push_back(c);
+        x += ColStep(c);
+    }
+    for (int r = 0, y = 0; r < RowCount() && y < GridHeight(); ++r) {
+        if (r >= FFixedRows && r < FTopLeft.Y) r = FTopLeft.Y;
+        if (r >= RowCount()) break;
+        rows.push_back(r);
+        y += RowStep(r);
+    }
     for (int r : rows)
         for (int c : cols) {
             TRect rect = CellRect(c, r);
@@ -561,6 +572,14 @@ c.Event("OnSelectCell", &TDrawGrid::FOnSelectCell, "TSelectCellEvent");
 c.Event("OnGetEditText", &TDrawGrid::FOnGetEditText, "TGetEditEvent");
 c.Event("OnSetEditText", &TDrawGrid::FOnSetEditText, "TSetEditEvent");
 RTL_END_CLASS
+
+bool TDrawGrid::MouseWheel(TShiftState, int delta, int, int) {
+    const int rows = -delta / 120;
+    if (rows == 0) return false;
+    const int row = std::clamp(Row() + rows, FixedRows(), RowCount() - 1);
+    if (row != Row()) FocusCell(Col(), row, true);
+    return true;
+}
 
 bool TDrawGrid::SelectCell(int col, int row) {
     bool can = true;

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWheelEvent>
 
 #include <unordered_map>
 
@@ -99,6 +100,8 @@ public:
             const QPoint at = static_cast<QContextMenuEvent*>(event)->globalPos();
             return ShowControlPopup(*control, at.x(), at.y());
         }
+        case QEvent::Wheel:
+            return Wheel(object, static_cast<QWheelEvent*>(event));
         default:
             return false;
         }
@@ -139,6 +142,15 @@ private:
         if (!form || form == control || form->ActiveControl() == control) return;
         bool taken = control->CanFocus() && form->SetFocusedControl(control);
         if (!taken) ShowModelFocus(form);
+    }
+
+    // Widgets that scroll by themselves keep the wheel unless the model uses it.
+    static bool Wheel(QObject* object, QWheelEvent* event) {
+        TControl* control = ControlOf(qobject_cast<QWidget*>(object));
+        if (!control) return false;
+        const QPoint p = event->position().toPoint();
+        return control->MouseWheel(ShiftStateOf(event->modifiers(), event->buttons()),
+                                   event->angleDelta().y(), p.x(), p.y());
     }
 
     static bool Mouse(QObject* object, QMouseEvent* event) {
