@@ -1,0 +1,5 @@
+inherited frmTESTJOB: TfrmTESTJOB
+  Caption = 'TESTJOB'
+  OnHide = TestJobHide
+  OnDestroy = TestJobDestroy
+end
