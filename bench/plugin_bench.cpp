@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string kTestJob = std::string(PLUGIN_DIR) + "/TESTJOBC.so";
+const std::string kTestJob = std::string(PLUGIN_DIR) + "/PLGT01C.so";
 
 // dlopen and GetController found, in a process that has Qt loaded already (as the shell has).
 // The library is closed between runs; "unloaded" tells whether it really left the process, so

@@ -91,8 +91,12 @@ int32_t TDLLBTCtrller::GetVisible() {
 
 void TDLLBTCtrller::SetVisible(int16_t Value) {
     if (!DeliverPosted() || !FForm) return;
-    FForm->SetVisible(Value != 0);
-    if (Value == 0 || !FForm) return; // an OnShow handler may have closed it
+    if (Value == 0) {
+        FForm->Hide();
+        return;
+    }
+    FForm->Show();
+    if (!FForm) return; // an OnShow handler freed it
     if (FForm->WindowState() == vcl::TWindowState::wsMinimized)
         FForm->SetWindowState(vcl::TWindowState::wsNormal);
     BringToForeground(*FForm);

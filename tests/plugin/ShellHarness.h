@@ -60,8 +60,10 @@ public:
 class TTestValidator : public ole::TAutoObject {
 public:
     TTestValidator() {
-        Property("ProductID", [] { return ole::Variant(3); }, [](const ole::Variant&) {});
-        Property("BaseLimited", [] { return ole::Variant(""); }, [](const ole::Variant&) {});
+        Property(
+            "ProductID", [] { return ole::Variant(3); }, [](const ole::Variant&) {});
+        Property(
+            "BaseLimited", [] { return ole::Variant(""); }, [](const ole::Variant&) {});
         auto row = [](Args& a) {
             // The program row: name, ..., write-log flag at 4.
             ole::SetOutArg(a, 4, ole::VarArrayOf({kProgramName, "", "", "", "N"}));
@@ -77,7 +79,8 @@ public:
     explicit TTestWorkCenter(Lines& log) {
         auto counter = std::make_shared<TTestCounter>(FMessages);
         auto validator = std::make_shared<TTestValidator>();
-        Method("Com_Counter", 0, [counter](Args&) { return ole::Variant(ole::DispatchPtr(counter)); });
+        Method("Com_Counter", 0,
+               [counter](Args&) { return ole::Variant(ole::DispatchPtr(counter)); });
         Method("Com_Validator", 0,
                [validator](Args&) { return ole::Variant(ole::DispatchPtr(validator)); });
         Method("Com_F2Window", 0, [](Args&) { return ole::Variant(); });

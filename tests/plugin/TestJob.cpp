@@ -3,28 +3,28 @@
 #include "platform/midas/SConnect.h"
 #include "platform/rtl/SysUtils.h"
 
-bool TfrmTESTJOB::InitializeForm(const ole::Variant& Params) {
+bool TfrmPLGT01::InitializeForm(const ole::Variant& Params) {
     const bool accepted = TfrmBaseGene::InitializeForm(Params);
-    if (FUserID == "raise") throw rtl::Exception("TESTJOB: the job's parameters could not be read");
+    if (FUserID == "raise") throw rtl::Exception("PLGT01: the job's parameters could not be read");
     return accepted;
 }
 
-void TfrmTESTJOB::ServerConnected(midas::TSocketConnection* Connection) {
+void TfrmPLGT01::ServerConnected(midas::TSocketConnection* Connection) {
     TfrmBaseGene::ServerConnected(Connection);
     Connection->SetServerName("ReportCounterS.dmReportCounter");
 }
 
-bool TfrmTESTJOB::ApplyHostValues(const ole::Variant& Values) {
+bool TfrmPLGT01::ApplyHostValues(const ole::Variant& Values) {
     if (!Values.IsArray() || ole::VarArrayLength(Values) < 1) return false;
     FAction = Values;
     return true;
 }
 
-bool TfrmTESTJOB::HostRun(int Mode) {
+bool TfrmPLGT01::HostRun(int Mode) {
     Log("run " + std::to_string(Mode));
     const int low = ole::VarArrayLowBound(FAction, 1);
     const std::string action = ole::VarToStr(FAction[low]);
-    if (action == "raise") throw rtl::Exception("TESTJOB: the run failed");
+    if (action == "raise") throw rtl::Exception("PLGT01: the run failed");
     if (action == "submit" || action == "mark") {
         FRunState = 1;
         FRunResult = FAction[low + 1];
@@ -35,20 +35,20 @@ bool TfrmTESTJOB::HostRun(int Mode) {
     return true;
 }
 
-void TfrmTESTJOB::FormShow(rtl::TObject* Sender) {
+void TfrmPLGT01::FormShow(rtl::TObject* Sender) {
     TfrmBaseGene::FormShow(Sender);
     Log("show");
 }
 
-void TfrmTESTJOB::TestJobHide(rtl::TObject*) {
+void TfrmPLGT01::TestJobHide(rtl::TObject*) {
     Log("hide");
 }
 
-void TfrmTESTJOB::TestJobDestroy(rtl::TObject*) {
+void TfrmPLGT01::TestJobDestroy(rtl::TObject*) {
     Log("destroy");
 }
 
-void TfrmTESTJOB::Log(const std::string& what) {
+void TfrmPLGT01::Log(const std::string& what) {
     try {
         if (auto wc = FWorkCenter.AsDispatch()) FWorkCenter.Invoke("TestLog", {what});
     } catch (const std::exception&) {

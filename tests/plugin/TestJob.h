@@ -6,13 +6,13 @@
 // tests see them in order with the controller's notifications.
 #pragma once
 
-#include "TfrmTESTJOB.form.h"
+#include "TfrmPLGT01.form.h"
 
 #include "framework/BaseGene.h"
 
-class TfrmTESTJOB : public TfrmBaseGene {
-    RTL_DECLARE_CLASS(TfrmTESTJOB, TfrmBaseGene)
-    ORVANE_FORM_COMPONENTS(TfrmTESTJOB)
+class TfrmPLGT01 : public TfrmBaseGene {
+    RTL_DECLARE_CLASS(TfrmPLGT01, TfrmBaseGene)
+    ORVANE_FORM_COMPONENTS(TfrmPLGT01)
 public:
     using TfrmBaseGene::TfrmBaseGene;
 

@@ -2,4 +2,4 @@
 #include "plugin/DLLBTCtrller.h"
 #include "tests/plugin/TestJob.h"
 
-static const rtl::TClassInfo* const formClass = SetBatchFormClass<TfrmTESTJOB>();
+static const rtl::TClassInfo* const formClass = SetBatchFormClass<TfrmPLGT01>();

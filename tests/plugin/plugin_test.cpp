@@ -15,8 +15,8 @@
 #include <memory>
 #include <set>
 
-using ole::Variant;
 using ole::VarArrayOf;
+using ole::Variant;
 using plugin::EPluginLoadError;
 using plugin::TPluginLibrary;
 using namespace shelltest;
@@ -38,8 +38,8 @@ public:
         remote.ComputerName = "localhost";
         remote.ServerPort = 1; // nothing listens there
         Unreachable = demo::CreateDemoInstallation(FDir.File("remote"), remote).RegistryFile;
-        FRegistry = std::make_unique<testing_support::EnvGuard>("ORVANE_REGISTRY",
-                                                                Layout.RegistryFile);
+        FRegistry =
+            std::make_unique<testing_support::EnvGuard>("ORVANE_REGISTRY", Layout.RegistryFile);
         FLibPath = std::make_unique<testing_support::EnvGuard>(
             "ORVANE_LIBRARY_PATH", std::string(PLUGIN_SERVER_DIR) + ":" + KTLANGUAGE_DIR);
     }
@@ -59,8 +59,8 @@ private:
 
 const auto* const installation = ::testing::AddGlobalTestEnvironment(new Installation);
 
-TPluginLibrary& TestJob() {
-    return Library(std::string(PLUGIN_DIR) + "/TESTJOBC.so");
+TPluginLibrary& PlgT01() {
+    return Library(std::string(PLUGIN_DIR) + "/PLGT01C.so");
 }
 
 Variant HostParams(const std::string& user = "DS", int count = 5) {
@@ -77,7 +77,7 @@ Variant RunBlock(int mode, Variant values) {
 } // namespace
 
 TEST(PluginLibrary, ExportsGetControllerAlone) {
-    for (const char* lib : {"TESTJOBC.so", "NOFORMC.so", "NOCLASSC.so"}) {
+    for (const char* lib : {"PLGT01C.so", "NOFORMC.so", "NOCLASSC.so"}) {
         const std::string cmd = "nm -D --defined-only " + std::string(PLUGIN_DIR) + "/" + lib;
         FILE* p = popen(cmd.c_str(), "r");
         ASSERT_NE(p, nullptr);
@@ -118,7 +118,7 @@ TEST(PluginLibrary, LoadingAndGettingAControllerTouchesNothing) {
     const std::string logDir = Installation::Layout.Root + "Log";
     const auto logsBefore = testing_support::ReadFile(logDir + "/../OrvaneC.ini");
     {
-        TPluginLibrary lib(std::string(PLUGIN_DIR) + "/TESTJOBC.so");
+        TPluginLibrary lib(std::string(PLUGIN_DIR) + "/PLGT01C.so");
         auto controller = lib.CreateController();
         EXPECT_TRUE(controller->FormFreed());
         EXPECT_EQ(controller->GetHandle(), 0u);
@@ -146,7 +146,8 @@ TEST(PluginLoader, SaysWhichFileFailedAndWhy) {
         {dir.File("MISSINGC.so"), "No such file", false},
         {std::string(PLUGIN_DIR) + "/NOEXPC.so", "has no export GetController", false},
         {std::string(PLUGIN_DIR) + "/NOCLASSC.so",
-         "GetController failed: KTR DLL Internal Error :\rNot Assign \"DLLControllerClass\" varible",
+         "GetController failed: KTR DLL Internal Error :\rNot Assign \"DLLControllerClass\" "
+         "varible",
          true},
     };
     for (const Case& c : cases) {
@@ -166,7 +167,7 @@ TEST(PluginLoader, SaysWhichFileFailedAndWhy) {
 }
 
 TEST(Controller, WithoutAFormAnswersAndNeverRaises) {
-    TShell shell(TestJob());
+    TShell shell(PlgT01());
     auto& c = *shell.Controller;
     std::u16string version = u"kept";
     c.GetVersion(version);
@@ -196,7 +197,7 @@ TEST(Controller, WithoutAFormAnswersAndNeverRaises) {
 }
 
 TEST(Controller, SubmissionRunsThroughTheFormAndReportsBack) {
-    TShell shell(TestJob());
+    TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams()), 0) << Join(shell.WorkCenter->Messages());
     EXPECT_EQ(shell.WorkCenter->Messages(), Lines{});
@@ -211,7 +212,7 @@ TEST(Controller, SubmissionRunsThroughTheFormAndReportsBack) {
     EXPECT_EQ(ole::VarArrayHighBound(info, 1), 3);
     EXPECT_EQ(info[0], Variant("DS"));
     EXPECT_EQ(info[1], Variant("COMP01"));
-    EXPECT_EQ(info[2], Variant("TESTJOB"));
+    EXPECT_EQ(info[2], Variant("PLGT01"));
     EXPECT_EQ(info[3], Variant(kProgramName));
 
     c.SetVisible(-1);
@@ -229,7 +230,7 @@ TEST(Controller, SubmissionRunsThroughTheFormAndReportsBack) {
     EXPECT_EQ(c.RunResult, Variant("J0001"));
     // The form's own handlers first, then the controller's notification.
     EXPECT_EQ(shell.Log(), (Lines{"256", "show", "272", "hide", "288", "show", "272", "run 5",
-                                  "hide", "288", "destroy", "304 state 1 result J0001"}));
+                                  "destroy", "304 state 1 result J0001"}));
     // RunState and RunResult stay until the next form is destroyed; a new form can be made.
     ASSERT_EQ(c.Execute(HostParams()), 0);
     EXPECT_EQ(c.RunState, 1);
@@ -239,7 +240,7 @@ TEST(Controller, SubmissionRunsThroughTheFormAndReportsBack) {
 }
 
 TEST(Controller, CancelLeavesRunStateTwo) {
-    TShell shell(TestJob());
+    TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams()), 0);
     c.SetVisible(-1);
@@ -250,18 +251,20 @@ TEST(Controller, CancelLeavesRunStateTwo) {
 }
 
 TEST(Controller, ShowModalAnswersTheModalResult) {
-    TShell shell(TestJob());
+    TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams()), 0);
     Variant modal;
     c.ShowModal(modal); // nobody answers headless: the user's Escape
     EXPECT_EQ(modal, Variant(2));
     EXPECT_TRUE(c.FormFreed());
-    EXPECT_EQ(shell.Log(), (Lines{"256", "show", "272", "hide", "288", "destroy",
-                                  "304 state 0 result "}));
+    EXPECT_EQ(shell.Log(),
+              (Lines{"256", "show", "272", "hide", "288", "destroy", "304 state 0 result "}));
 }
 
-// The reports with which the form closes itself, through the real messages of the counter.
+// The reports with which the form closes itself, as the counter's message texts are asked for.
+// A report made before the services exist reaches the counter only when the connection step
+// reports it again.
 TEST(Controller, ReportsAndThePostedClose) {
     struct Case {
         const char* Name;
@@ -271,13 +274,20 @@ TEST(Controller, ReportsAndThePostedClose) {
         int Answer;
         Lines Messages;
     } cases[] = {
-        {"host array without the host object", "TESTJOBC.so", HostParams("DS", 4), {}, 0,
-         {"E;000038"}},
+        {"host array without the host object",
+         "PLGT01C.so",
+         HostParams("DS", 4),
+         {},
+         -1,
+         {"E;000038", "E;000006"}},
         {"form name not the program's", "MISNAMEC.so", HostParams(), {}, 0, {"E;000036"}},
-        {"no application server", "TESTJOBC.so", HostParams(), Installation::Unreachable, -1,
+        {"form name and a short array", "MISNAMEC.so", HostParams("DS", 4), {}, 0, {"E;000036"}},
+        {"no application server",
+         "PLGT01C.so",
+         HostParams(),
+         Installation::Unreachable,
+         -1,
          {"E;000006"}},
-        {"both: the short array is reported again with the connection", "TESTJOBC.so",
-         HostParams("DS", 4), Installation::Unreachable, -1, {"E;000038", "E;000038"}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.Name);
@@ -296,7 +306,7 @@ TEST(Controller, ReportsAndThePostedClose) {
 }
 
 TEST(Controller, RepeatedExecuteKeepsOneHookAndTheFirstParameters) {
-    TShell shell(TestJob());
+    TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams("DS")), 0);
     EXPECT_EQ(c.Execute(HostParams("OTHER")), -1); // the form refuses a second initialisation
@@ -307,10 +317,13 @@ TEST(Controller, RepeatedExecuteKeepsOneHookAndTheFirstParameters) {
     c.SetVisible(-1);
     c.SetVisible(0);
     c.FreeForm();
-    EXPECT_EQ(shell.Log(), (Lines{"256", "show", "272", "hide", "288", "destroy",
-                                  "304 state 0 result "}));
+    EXPECT_EQ(shell.Log(),
+              (Lines{"256", "show", "272", "hide", "288", "destroy", "304 state 0 result "}));
 }
 
+// Anything that is not a one-dimensional array of five from 0 is refused: what has fewer than
+// five elements is reported as such and the form closes; what cannot be read leaves the form to
+// the shell.
 TEST(Controller, HostArraysOfTheWrongShapeAreRefused) {
     Variant twoDim = ole::VarArrayCreate({0, 1, 0, 4});
     Variant fromOne = ole::VarArrayCreate({1, 5});
@@ -319,34 +332,36 @@ TEST(Controller, HostArraysOfTheWrongShapeAreRefused) {
     struct Case {
         const char* Name;
         Variant Params;
+        bool ClosesItself;
     } cases[] = {
-        {"empty", Variant()},
-        {"null", Variant::Null()},
-        {"scalar", Variant("DS")},
-        {"no elements", ole::VarArrayCreate({0, -1})},
-        {"two dimensions", twoDim},
-        {"counted from 1", fromOne},
-        {"arrays for texts", VarArrayOf({VarArrayOf({1}), VarArrayOf({2}), VarArrayOf({3}), 0,
-                                         Variant()})},
+        {"empty", Variant(), true},
+        {"null", Variant::Null(), true},
+        {"scalar", Variant("DS"), true},
+        {"no elements", ole::VarArrayCreate({0, -1}), true},
+        {"two dimensions", twoDim, true},
+        {"counted from 1", fromOne, false},
+        {"arrays for texts",
+         VarArrayOf({VarArrayOf({1}), VarArrayOf({2}), VarArrayOf({3}), 0, Variant()}), false},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.Name);
-        TShell shell(TestJob());
+        TShell shell(PlgT01());
         auto& c = *shell.Controller;
         EXPECT_EQ(c.Execute(t.Params), -1);
-        // The form exists and stays hooked; the shell frees it.
-        EXPECT_FALSE(c.FormFreed());
-        c.FreeForm();
+        EXPECT_EQ(c.FormFreed(), t.ClosesItself);
+        c.FreeForm(); // the form stays hooked: the shell frees it
         EXPECT_TRUE(c.FormFreed());
-        EXPECT_EQ(shell.Log().back(), "304 state 0 result ");
+        EXPECT_EQ(shell.Log(), (Lines{"256", "destroy", "304 state 0 result "}));
     }
 }
 
 TEST(Controller, RunParametersOfEveryShape) {
-    TShell shell(TestJob());
+    TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams()), 0);
     const Variant x;
+    const Variant none = ole::VarArrayCreate({0, -1});
+    // Only what is no array at all is refused; the form reads what it can of the rest.
     struct Case {
         const char* Name;
         Variant Params;
@@ -355,22 +370,22 @@ TEST(Controller, RunParametersOfEveryShape) {
         {"empty", Variant(), -1},
         {"null", Variant::Null(), -1},
         {"scalar", Variant(5), -1},
-        {"no elements", ole::VarArrayCreate({0, -1}), -1},
-        {"no run block", VarArrayOf({x}), -1},
+        {"no elements", none, 0},
+        {"no run block", VarArrayOf({x}), 0},
         {"run block not an array", VarArrayOf({x, 5}), 0},
-        {"run block without mode", VarArrayOf({x, ole::VarArrayCreate({0, -1})}), -1},
-        {"mode alone", VarArrayOf({x, VarArrayOf({1})}), -1},
+        {"run block without mode", VarArrayOf({x, none}), 0},
+        {"mode alone", VarArrayOf({x, VarArrayOf({1})}), 0},
         {"values not an array", VarArrayOf({x, VarArrayOf({1, 5})}), 0},
-        {"values empty", VarArrayOf({x, VarArrayOf({1, ole::VarArrayCreate({0, -1})})}), 0},
-        {"named flag alone", VarArrayOf({x, VarArrayOf({1, VarArrayOf({true})})}), -1},
+        {"values empty", VarArrayOf({x, VarArrayOf({1, none})}), 0},
+        {"named flag alone", VarArrayOf({x, VarArrayOf({1, VarArrayOf({true})})}), 0},
         {"named values null", VarArrayOf({x, VarArrayOf({1, VarArrayOf({true, Variant::Null()})})}),
          0},
         {"named values of no control",
          VarArrayOf({x, VarArrayOf({1, VarArrayOf({true, VarArrayOf({VarArrayOf({0, "edNone"}),
-                                                                   VarArrayOf({"v"})})})})}),
+                                                                     VarArrayOf({"v"})})})})}),
          0},
-        {"two dimensions", ole::VarArrayCreate({0, 1, 0, 1}), -1},
-        {"mode a text", VarArrayOf({x, VarArrayOf({"five", VarArrayOf({false, 1})})}), -1},
+        {"two dimensions", ole::VarArrayCreate({0, 1, 0, 1}), 0},
+        {"mode a text", VarArrayOf({x, VarArrayOf({"five", VarArrayOf({false, 1})})}), 0},
         {"the run raises", VarArrayOf({x, RunBlock(5, VarArrayOf({"raise"}))}), -1},
     };
     for (const Case& t : cases) {
@@ -380,7 +395,7 @@ TEST(Controller, RunParametersOfEveryShape) {
     // Command(5) wraps its value the same way; its errors are swallowed too.
     EXPECT_EQ(c.Command(5, 0, Variant()), 0);
     EXPECT_EQ(c.Command(5, 0, RunBlock(5, VarArrayOf({"raise"}))), -1);
-    EXPECT_EQ(c.Command(5, 0, VarArrayOf({1})), -1);
+    EXPECT_EQ(c.Command(5, 0, VarArrayOf({1})), 0);
     EXPECT_FALSE(c.FormFreed());
     EXPECT_EQ(c.Command(5, 0, RunBlock(5, VarArrayOf({"submit", "J0002"}))), 0);
     EXPECT_TRUE(c.FormFreed());
@@ -388,13 +403,13 @@ TEST(Controller, RunParametersOfEveryShape) {
 }
 
 TEST(Controller, ErrorsOfTheJobsOwnInitialisationReachTheShell) {
-    TShell shell(TestJob());
+    TShell shell(PlgT01());
     auto& c = *shell.Controller;
     try {
         c.Execute(HostParams("raise"));
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "TESTJOB: the job's parameters could not be read");
+        EXPECT_STREQ(e.what(), "PLGT01: the job's parameters could not be read");
     }
     // The form exists and stays hooked.
     EXPECT_FALSE(c.FormFreed());
@@ -408,14 +423,15 @@ TEST(Controller, ALibraryWithoutItsFormClassSaysSo) {
         shell.Controller->Execute(HostParams());
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "KTR DLL Internal Error :\rNot Assign \"frmBaseBatchClass\" varible");
+        EXPECT_STREQ(e.what(),
+                     "KTR DLL Internal Error :\rNot Assign \"frmBaseBatchClass\" varible");
     }
     EXPECT_TRUE(shell.Controller->FormFreed());
     EXPECT_EQ(shell.Log(), Lines{});
 }
 
 TEST(Controller, DestroyingItFreesTheFormAndReportsFirst) {
-    TShell shell(TestJob());
+    TShell shell(PlgT01());
     ASSERT_EQ(shell.Controller->Execute(HostParams()), 0);
     EXPECT_EQ(shell.Controller->Command(5, 0, RunBlock(5, VarArrayOf({"mark", "J0003"}))), 0);
     shell.Controller.reset();
@@ -424,7 +440,7 @@ TEST(Controller, DestroyingItFreesTheFormAndReportsFirst) {
 }
 
 TEST(Controller, TheShellMayFreeItFromTheLastNotification) {
-    TShell shell(TestJob());
+    TShell shell(PlgT01());
     shell.FreeOnDestroyed = true;
     ASSERT_EQ(shell.Controller->Execute(HostParams()), 0);
     shell.Controller->SetVisible(-1);

@@ -1,5 +1,5 @@
-inherited frmTESTJOB: TfrmTESTJOB
-  Caption = 'TESTJOB'
+inherited frmPLGT01: TfrmPLGT01
+  Caption = 'PLGT01'
   OnHide = TestJobHide
   OnDestroy = TestJobDestroy
 end
