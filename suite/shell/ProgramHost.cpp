@@ -81,7 +81,12 @@ TProgramHost::~TProgramHost() {
     FController.reset();
 }
 
-void TProgramHost::Notified(int32_t code, TDLLBaseController*) {
+void TProgramHost::Notified(int32_t code, TDLLBaseController* sender) {
+    // Kept here: the last notification may come while the controller is being destroyed.
+    if (code == ncFormDestroyed && sender) {
+        FRunState = sender->RunState;
+        FRunResult = ole::VarToStr(sender->RunResult);
+    }
     if (OnNotify) OnNotify(code);
 }
 
@@ -110,11 +115,11 @@ void TProgramHost::FreeForm() {
 }
 
 int TProgramHost::RunState() const {
-    return FController->RunState;
+    return FRunState;
 }
 
 std::string TProgramHost::RunResult() const {
-    return ole::VarToStr(FController->RunResult);
+    return FRunResult;
 }
 
 } // namespace shell

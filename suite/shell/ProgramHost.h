@@ -54,6 +54,7 @@ public:
     int SetRunParams(const ole::Variant& params);
     bool FormFreed();
     void FreeForm();
+    // The run state and result of the last form destroyed (0 and "" before).
     int RunState() const;
     std::string RunResult() const;
 
@@ -61,6 +62,8 @@ private:
     void Notified(int32_t code, TDLLBaseController* sender);
     std::string FFile;
     plugin::ControllerPtr FController;
+    int FRunState = 0;
+    std::string FRunResult;
 };
 
 } // namespace shell

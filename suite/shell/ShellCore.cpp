@@ -235,6 +235,11 @@ std::vector<TJob> UserJobs(db::TADOConnection& conn, const std::string& user) {
 
 bool CancelJob(db::TADOConnection& conn, const std::string& user, const std::string& jobNo,
                std::string& why) {
+    if (!conn.Connected()) conn.Open();
+    if (!QueueExists(conn)) {
+        why = "job " + jobNo + " is not one of " + user + "'s jobs (the queue is empty)";
+        return false;
+    }
     // Only a waiting job of this user: a run under way is the runner's to finish, and a
     // direct run belongs to the form that started it.
     const int64_t n = conn.Execute(
