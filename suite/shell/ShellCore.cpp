@@ -196,7 +196,7 @@ std::string RunModeText(int mode, bool periodic) {
     if (periodic) return "周期 periodic";
     switch (mode) {
     case 0:
-        return "排队 queued";
+        return "排队 work queue";
     case 1:
         return "实时 real time";
     case 2:

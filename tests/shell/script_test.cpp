@@ -170,7 +170,7 @@ TEST(ShellScript, JobsMonitorCellAndCancel) {
                                      "expect value cancel \"取消作业 (Cancel job)\"\n"
                                      "close monitor\n");
     EXPECT_EQ(r.Exit, 0) << r.Err;
-    EXPECT_NE(r.Out.find("20261201000001  WODB57  2026/12/01 09:30:00  排队 queued  failed"),
+    EXPECT_NE(r.Out.find("20261201000001  WODB57  2026/12/01 09:30:00  排队 work queue  failed"),
               std::string::npos)
         << r.Out;
     EXPECT_EQ(shell::UserJobs(inst.Conn(), "DEMO")[0].Status, "cancelled");
