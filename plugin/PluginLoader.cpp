@@ -35,10 +35,6 @@ TPluginLibrary::TPluginLibrary(std::string fileName) : FFileName(std::move(fileN
     FGetController = reinterpret_cast<TGetControllerFn>(sym);
 }
 
-TPluginLibrary::~TPluginLibrary() {
-    if (FHandle) dlclose(FHandle);
-}
-
 ControllerPtr TPluginLibrary::CreateController() {
     TDLLBaseController* controller = nullptr;
     try {

@@ -31,15 +31,15 @@ struct TControllerDeleter {
 };
 using ControllerPtr = std::unique_ptr<TDLLBaseController, TControllerDeleter>;
 
-// One loaded plug-in library. It stays loaded for the life of this object; every controller,
-// Variant and exception that came from it must be gone before the object is destroyed (their
-// code lives in the library).
+// One loaded plug-in library. Like an in-process server under COM it stays loaded for the life
+// of the process, also after this object is gone: Variants, Qt widgets and posted calls a
+// plug-in made may outlive its controllers, and their code lives in the library.
 class TPluginLibrary {
 public:
     // Loads the file (RTLD_NOW | RTLD_LOCAL) and finds GetController; EPluginLoadError when the
     // file is missing or not a loadable library, or lacks the export.
     explicit TPluginLibrary(std::string fileName);
-    ~TPluginLibrary();
+    ~TPluginLibrary() = default;
     TPluginLibrary(const TPluginLibrary&) = delete;
     TPluginLibrary& operator=(const TPluginLibrary&) = delete;
 

@@ -1,0 +1,1 @@
+// The main block of a library that names no job form.

@@ -1,0 +1,4 @@
+// A library that is no plug-in: it lacks GetController.
+extern "C" int NotAController() {
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The test job form: a condition form with the job's own steps reduced to what the controller's
+// tests need. Unnamed run values name an action: ["submit", job number] and ["cancel"] finish
+// the run and close the form, ["mark", job number] records a submission and stays open,
+// ["raise"] raises from HostRun. A user id "raise" makes the job's own initialisation raise.
+// Its show, hide and destroy handlers report to the shell's work center ("TestLog"), so the
+// tests see them in order with the controller's notifications.
+#pragma once
+
+#include "TfrmPLGT01.form.h"
+
+#include "framework/BaseGene.h"
+
+class TfrmPLGT01 : public TfrmBaseGene {
+    RTL_DECLARE_CLASS(TfrmPLGT01, TfrmBaseGene)
+    ORVANE_FORM_COMPONENTS(TfrmPLGT01)
+public:
+    using TfrmBaseGene::TfrmBaseGene;
+
+    bool InitializeForm(const ole::Variant& Params) override;
+    void ServerConnected(midas::TSocketConnection* Connection) override;
+    bool ApplyHostValues(const ole::Variant& Values) override;
+    bool HostRun(int Mode) override;
+
+    void FormShow(rtl::TObject* Sender) override;
+    void TestJobHide(rtl::TObject* Sender);
+    void TestJobDestroy(rtl::TObject* Sender);
+
+private:
+    void Log(const std::string& what);
+    ole::Variant FAction;
+};

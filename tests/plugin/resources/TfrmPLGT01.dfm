@@ -1,0 +1,5 @@
+inherited frmPLGT01: TfrmPLGT01
+  Caption = 'PLGT01'
+  OnHide = TestJobHide
+  OnDestroy = TestJobDestroy
+end
