@@ -376,6 +376,14 @@ void FillSystem(db::TADOConnection& conn, const TDataOptions& o, TDataSummary& s
         note("KTRINTMA", b.Finish());
     }
     {
+        TBatch b(conn, "ADMPH", "PH001, PH002, PH003");
+        b.Add({S(""), "1", S("客户已破产, 款项无法收回")});
+        b.Add({S(""), "2", S("客户失联逾三年, 催收无果")});
+        b.Add({S(""), "3", S("诉讼败诉, 确认无法收回")});
+        b.Add({S("ACC01"), "1", S("账龄逾三年, 经总经理核准转销")});
+        note("ADMPH", b.Finish());
+    }
+    {
         TBatch b(conn, "GENES",
                  "NCONDITION, CREATOR, PROGRAMME, SCONDITION, VCONDITION, CREATE_DATE");
         b.Add({S("华信通讯坏账"), S("DEMO"), S("WODB57"),

@@ -73,6 +73,12 @@ void CheckTarget(const std::string& folder, const std::string& root) {
                                ENOTEMPTY);
 }
 
+const char* const kHelpPage =
+    "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+    "<title>WODB57 坏账处理作业</title></head>\n<body><h1>坏账处理作业 (WODB57)</h1>\n"
+    "<p>选择客户与坏账日期, 点 \"下一步\" 列出未收的应收单据; 取消不转销的单据, 填写原因, "
+    "再以 \"后台处理\" 或 \"直接处理\" 提交。</p></body></html>\n";
+
 // Profiles are Windows text files: CR LF line ends.
 std::string Crlf(const std::string& text) {
     std::string r;
@@ -324,7 +330,10 @@ std::string DemoRegistryText(const std::string& root, const TDemoOptions& o) {
            "\"GoAhead\"=\"0\"\n"
            "\n"
            "[HKEY_CLASSES_ROOT\\ReportCounterS.dmReportCounter\\InprocServer32]\n"
-           "@=\"ReportCounterS.so\"\n";
+           "@=\"ReportCounterS.so\"\n"
+           "\n"
+           "[HKEY_CLASSES_ROOT\\RanvelWorkCenter.Manager\\InprocServer32]\n"
+           "@=\"RanvelWorkCenter.so\"\n";
 }
 
 TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions& o) {
@@ -336,7 +345,7 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
                                "PostgreSQL), not none",
                                EINVAL);
     for (const char* sub : {"", "C_PKG", "S_PKG", "MultiLanguage/CHS", "MultiLanguage/CHT",
-                            "MultiLanguage/ENG", "Log", "Data"}) {
+                            "MultiLanguage/ENG", "Log", "Data", "Help/WOD"}) {
         std::string dir = l.Root + sub;
         if (!win::ForceDirectories(dir))
             throw rtl::EInOutError("Cannot create folder " + dir + ": " + std::strerror(errno),
@@ -352,6 +361,8 @@ TDemoLayout CreateDemoInstallation(const std::string& folder, const TDemoOptions
     l.ClientIni = profileDir + "OrvaneC.ini";
     l.ServerIni = profileDir + "OrvaneS.ini";
     WriteText(l.Root + kMarker, "An installation laid out by orvane-demo.\n");
+    // The write-off job's help page, as the work center's CallHelp finds it (docs/workcenter.md).
+    WriteOwnFile(l.Root + "Help/WOD/13570000.htm", kHelpPage, l.Replaced);
     if (o.Database != TDemoDatabase::None) CreateDatabases(l, o);
     WriteOwnFile(l.RegistryFile, Crlf(DemoRegistryText(l.Root, o)), l.Replaced);
     WriteOwnFile(l.ClientIni, Crlf(ClientProfile(o)), l.Replaced);

@@ -32,6 +32,8 @@ const std::vector<TTableDef> kTables = {
     {false, "ADMTC",
      "TC001 C14*, TC002 C20, TC003 T, TC004 C17, TC005 C1, TC006 C255, TC007 T, TC008 T, "
      "TC009 C1, COMPANY C10, AUDIT"},
+    // Phrases the phrase picker offers: per user, PH001 '' for everyone.
+    {false, "ADMPH", "PH001 C20*, PH002 I*, PH003 C255"},
     {false, "ADMTD",
      "TD001 C14*, TD002 C20, TD003 T, TD004 C17, TD005 C1, TD006 C255, TD007 T, TD008 T, "
      "TD009 C1, COMPANY C10, AUDIT"},
