@@ -466,11 +466,20 @@ void TCustomGrid::Paint() {
     canvas->FillRect({0, 0, Width(), Height()});
     const TGridRect sel = Selection();
     const bool focused = Focused();
+    // Only what the client area shows: a grid of ten thousand rows paints a screenful.
     std::vector<int> cols, rows;
-    for (int c = 0; c < ColCount(); ++c)
-        if (c < FFixedCols || c >= FTopLeft.X) cols.push_back(c);
-    for (int r = 0; r < RowCount(); ++r)
-        if (r < FFixedRows || r >= FTopLeft.Y) rows.push_back(r);
+    for (int c = 0, x = 0; c < ColCount() && x < GridWidth(); ++c) {
+        if (c >= FFixedCols && c < FTopLeft.X) c = FTopLeft.X;
+        if (c >= ColCount()) break;
+        cols.push_back(c);
+        x += ColStep(c);
+    }
+    for (int r = 0, y = 0; r < RowCount() && y < GridHeight(); ++r) {
+        if (r >= FFixedRows && r < FTopLeft.Y) r = FTopLeft.Y;
+        if (r >= RowCount()) break;
+        rows.push_back(r);
+        y += RowStep(r);
+    }
     for (int r : rows)
         for (int c : cols) {
             TRect rect = CellRect(c, r);

@@ -1,0 +1,211 @@
+#include "suite/workcenter/PhraseWindow.h"
+
+#include "platform/vcl/StdCtrls.h"
+#include "suite/workcenter/LookupWindows.h"
+#include "suite/workcenter/PickerText.h"
+
+#include "platform/rtl/ClassBuilder.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+
+namespace workcenter {
+
+using namespace vcl;
+
+RTL_BEGIN_CLASS(TfrmPhrase, TForm)
+RTL_END_CLASS
+
+namespace {
+constexpr uint16_t kPageUp = 0x21, kPageDown = 0x22, kEnd = 0x23, kHome = 0x24;
+constexpr int kPage = 10;
+} // namespace
+
+TfrmPhrase::TfrmPhrase(TComponent* owner) : TForm(owner) {
+    SetName("frmPhrase");
+    SetCaption("常用语");
+    SetPosition(TPosition::poScreenCenter);
+    SetBorderStyle(TFormBorderStyle::bsSizeable);
+    SetBorderIcons({TBorderIcon::biSystemMenu});
+    SetKeyPreview(true);
+    Font()->SetName("宋体");
+    Font()->SetSize(9);
+    SetClientSize(360, 300);
+
+    pnlFilter = Create<TPanel>(this);
+    pnlFilter->SetName("pnlFilter");
+    pnlFilter->SetParent(this);
+    pnlFilter->SetCaption("");
+    pnlFilter->SetBevelOuter(TBevelCut::bvNone);
+    pnlFilter->SetHeight(32);
+    pnlFilter->SetAlign(TAlign::alTop);
+    lblFilter = Create<TLabel>(this);
+    lblFilter->SetName("lblFilter");
+    lblFilter->SetParent(pnlFilter);
+    lblFilter->SetCaption("查找(&F)");
+    lblFilter->SetBounds(8, 10, 52, 14);
+    edFilter = Create<TEdit>(this);
+    edFilter->SetName("edFilter");
+    edFilter->SetParent(pnlFilter);
+    edFilter->SetBounds(62, 5, 290, 22);
+    edFilter->SetAnchors({TAnchorKind::akLeft, TAnchorKind::akTop, TAnchorKind::akRight});
+    edFilter->SetTabStop(true);
+    edFilter->SetOnChange(rtl::MethodOf<&TfrmPhrase::edFilterChange>(this));
+    lblFilter->SetFocusControl(edFilter);
+
+    pnlButtons = Create<TPanel>(this);
+    pnlButtons->SetName("pnlButtons");
+    pnlButtons->SetParent(this);
+    pnlButtons->SetCaption("");
+    pnlButtons->SetBevelOuter(TBevelCut::bvNone);
+    pnlButtons->SetHeight(38);
+    pnlButtons->SetAlign(TAlign::alBottom);
+    btnOk = Create<TButton>(this);
+    btnOk->SetName("btnOk");
+    btnOk->SetParent(pnlButtons);
+    btnOk->SetCaption("确定");
+    btnOk->SetDefault(true);
+    btnOk->SetTabStop(true);
+    btnOk->SetBounds(360 - 168, 7, 75, 25);
+    btnOk->SetAnchors({TAnchorKind::akRight, TAnchorKind::akTop});
+    btnOk->SetOnClick(rtl::MethodOf<&TfrmPhrase::btnOkClick>(this));
+    btnCancel = Create<TButton>(this);
+    btnCancel->SetName("btnCancel");
+    btnCancel->SetParent(pnlButtons);
+    btnCancel->SetCaption("取消");
+    btnCancel->SetCancel(true);
+    btnCancel->SetTabStop(true);
+    btnCancel->SetModalResult(mrCancel);
+    btnCancel->SetBounds(360 - 86, 7, 75, 25);
+    btnCancel->SetAnchors({TAnchorKind::akRight, TAnchorKind::akTop});
+
+    lbPhrases = Create<TListBox>(this);
+    lbPhrases->SetName("lbPhrases");
+    lbPhrases->SetParent(this);
+    lbPhrases->SetAlign(TAlign::alClient);
+    lbPhrases->SetTabStop(true);
+    lbPhrases->SetColor(int(clWindow));
+    lbPhrases->SetOnDblClick(rtl::MethodOf<&TfrmPhrase::lbPhrasesDblClick>(this));
+
+    pnlFilter->SetTabOrder(0);
+    lbPhrases->SetTabOrder(1);
+    pnlButtons->SetTabOrder(2);
+    SetActiveControl(edFilter);
+}
+
+void TfrmPhrase::Setup(const std::string& caption, const std::vector<std::string>& phrases) {
+    if (!caption.empty()) SetCaption(caption);
+    FPhrases = phrases;
+    ApplyFilter();
+}
+
+void TfrmPhrase::edFilterChange(rtl::TObject*) {
+    ApplyFilter();
+}
+
+void TfrmPhrase::ApplyFilter() {
+    const std::string text = detail::Folded(detail::Trimmed(edFilter->Text()));
+    FShown.clear();
+    for (size_t i = 0; i < FPhrases.size(); ++i)
+        if (text.empty() || detail::Folded(FPhrases[i]).find(text) != std::string::npos)
+            FShown.push_back(i);
+    TStrings* items = lbPhrases->Items();
+    items->BeginUpdate();
+    items->Clear();
+    for (size_t i : FShown)
+        items->Add(FPhrases[i]);
+    items->EndUpdate();
+    MoveTo(0);
+}
+
+void TfrmPhrase::MoveTo(int position) {
+    if (FShown.empty()) return;
+    lbPhrases->SetItemIndex(std::clamp(position, 0, int(FShown.size()) - 1));
+}
+
+std::string TfrmPhrase::Answer() const {
+    const int i = lbPhrases->ItemIndex();
+    return i >= 0 && size_t(i) < FShown.size() ? FPhrases[FShown[size_t(i)]] : std::string();
+}
+
+void TfrmPhrase::Choose() {
+    if (lbPhrases->ItemIndex() < 0) return; // nothing listed: the window stays
+    SetModalResult(mrOk);
+}
+
+void TfrmPhrase::btnOkClick(rtl::TObject*) {
+    Choose();
+}
+
+void TfrmPhrase::lbPhrasesDblClick(rtl::TObject*) {
+    Choose();
+}
+
+void TfrmPhrase::KeyDown(uint16_t& key, TShiftState shift) {
+    TForm::KeyDown(key, shift);
+    if (ActiveControl() != edFilter && ActiveControl() != lbPhrases) return;
+    const int pos = lbPhrases->ItemIndex();
+    switch (key) {
+    case VK_UP:
+        MoveTo(pos - 1);
+        break;
+    case VK_DOWN:
+        MoveTo(pos + 1);
+        break;
+    case kPageUp:
+        MoveTo(pos - kPage);
+        break;
+    case kPageDown:
+        MoveTo(pos + kPage);
+        break;
+    case kHome:
+        MoveTo(0);
+        break;
+    case kEnd:
+        MoveTo(int(FShown.size()) - 1);
+        break;
+    case VK_RETURN:
+        if (!shift.Empty()) return;
+        Choose();
+        break;
+    case VK_ESCAPE:
+        SetModalResult(mrCancel);
+        break;
+    default:
+        return;
+    }
+    key = 0;
+}
+
+void TfrmPhrase::KeyPress(char32_t& key) {
+    TForm::KeyPress(key);
+    if (ActiveControl() != lbPhrases) return;
+    std::string text = edFilter->Text();
+    if (key == U'\b')
+        detail::DropLastChar(text);
+    else if (detail::IsTypedChar(key))
+        rtl::AppendUtf8(text, key);
+    else
+        return;
+    key = 0;
+    edFilter->SetFocus();
+    edFilter->UserInput(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string ShowPhraseWindow(const std::string& caption, const std::vector<std::string>& phrases) {
+    auto* form = Create<TfrmPhrase>(nullptr);
+    std::string answer;
+    try {
+        form->Setup(caption, phrases);
+        if (form->ShowModal() == mrOk) answer = form->Answer();
+    } catch (...) {
+        form->Free();
+        throw;
+    }
+    form->Free();
+    return answer;
+}
+
+} // namespace workcenter
