@@ -37,18 +37,14 @@ constexpr int kProgramRole = Qt::UserRole + 1;
 } // namespace
 
 ole::Variant WorkCenter(std::string& why) {
+    // One for the process, made when first needed; a failure is tried again next time.
     static ole::Variant center;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        try {
+    why.clear();
+    if (center.IsEmpty()) try {
             center = ole::CreateOleObject("RanvelWorkCenter.Manager");
         } catch (const std::exception& e) {
-            failure = e.what();
+            why = e.what();
         }
-    }
-    why = failure;
     return center;
 }
 

@@ -369,6 +369,26 @@ private:
                     return true;
                 }
         }
+        // A window that filters as one types (the work center's lookup window): the text goes
+        // into its search box and OK takes the first row found.
+        QLineEdit* search = window->findChild<QLineEdit*>("edSearch");
+        if (!search)
+            for (QLineEdit* e : window->findChildren<QLineEdit*>())
+                if (e->isVisible() && e->isEnabled()) {
+                    search = e;
+                    break;
+                }
+        if (search) {
+            search->setFocus(Qt::MouseFocusReason);
+            search->selectAll();
+            search->insert(Q(text));
+            QApplication::processEvents();
+            for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->isEnabled() && ButtonMatches(b, "ok")) {
+                    Click(b, b->rect().center());
+                    return true;
+                }
+        }
         why = "the window '" + S(DialogText(window)) + "' lists no row with '" + text + "'";
         return false;
     }

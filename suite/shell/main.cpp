@@ -13,6 +13,7 @@
 
 #include "platform/db/ADODB.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/vcl/qt/QtViews.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -194,6 +195,8 @@ int RunScriptFile(int argc, char** argv) {
     int qargc = 1;
     char* qargv[] = {argv[0], nullptr};
     QApplication app(qargc, qargv);
+    // The work center's pickers are forms of the shell's own platform: they get windows too.
+    vcl::qt::InstallQtViews();
     shell::TScriptOptions options;
     options.Name = file;
     return shell::RunScript(lines, Installation(), options, std::cout, std::cerr);
@@ -202,6 +205,7 @@ int RunScriptFile(int argc, char** argv) {
 int RunWindow(int argc, char** argv) {
     if (!HasDisplay()) return NoDisplay();
     QApplication app(argc, argv);
+    vcl::qt::InstallQtViews();
     try {
         shell::TInstallation inst = Installation();
         auto conn = shell::OpenSystemDatabase(inst.ConnectionString);
