@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using shell::TLogin;
 using R = TLogin::TResult;
 
@@ -183,6 +185,35 @@ TEST(ShellProgram, UnattendedRunsAndNoDisplay) {
         EXPECT_EQ(inst.RunShell(c.Args, out, c.Env), c.Exit) << out;
         EXPECT_NE(out.find(c.Says), std::string::npos) << out;
     }
+}
+
+TEST(ShellProgram, AScriptDrivesARealJobFormThroughItsWidgets) {
+    shelltest::Installation inst;
+    std::filesystem::copy_file(SHELL_JOB_PLUGIN, inst.Root() + "C_PKG/PLGT01C.so");
+    inst.Conn().Execute("INSERT INTO ADMMB (MB001, MB002, MB003, MB004, MB007) "
+                        "VALUES ('PLGT01', '测试作业', 'TST', 'B', 'PLGT01C')");
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir.File("job.script"),
+                               "login DEMO Demo@2026\n"
+                               "open PLGT01\n"
+                               "expect value btnOk 确定\n"
+                               "screenshot " + dir.File("form.png") + "\n"
+                               "press btnCancel\n"
+                               "wait 100\n"
+                               "close PLGT01\n");
+    std::string out;
+    const std::string env =
+        std::string("ORVANE_ACP=936 ORVANE_LIBRARY_PATH='") + SHELL_LIBRARY_PATH + "'";
+    // The form closes on Cancel: the script's last line finds nothing left to close.
+    EXPECT_EQ(inst.RunShell("--script " + dir.File("job.script"), out, env), 1) << out;
+    EXPECT_NE(out.find("job.script:7: PLGT01 has no open form"), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("form.png")));
+    const shell::TRunLog runs(inst.Inst().LogDir);
+    std::string log;
+    for (const std::string& l : runs.Lines()) log += l + "\n";
+    EXPECT_NE(log.find("PLGT01: 窗体已建立 (form created)"), std::string::npos) << log;
+    EXPECT_NE(log.find("PLGT01: 窗体已关闭 (form closed), run state"), std::string::npos) << log;
+    EXPECT_EQ(log.find("no work center"), std::string::npos) << log;
 }
 
 } // namespace
