@@ -10,6 +10,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -248,6 +249,12 @@ void TMainWindow::CloseAllPrograms() {
         }
         open.reset();
     }
+}
+
+void TMainWindow::closeEvent(QCloseEvent* event) {
+    CloseAllPrograms();
+    if (FMonitor) FMonitor->close();
+    QMainWindow::closeEvent(event);
 }
 
 TJobMonitor* TMainWindow::ShowJobMonitor() {

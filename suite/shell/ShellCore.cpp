@@ -103,7 +103,7 @@ TLogin::TResult TLogin::Check(const std::string& user, const std::string& passwo
         FConn.SelectRows("SELECT MA001, MA002, MA004, MA006, MA008 FROM KTRMA WHERE MA001 = :U",
                          "", {{"U", rtl::Trim(user)}});
     // An unknown user costs the same hash as a known one, so the time taken tells nothing.
-    static const std::string decoy = demo::HashPassword("-", 1000);
+    static const std::string decoy = demo::HashPassword("-", demo::kPasswordIterations);
     const bool known = ole::VarArrayHighBound(rows, 1) >= 0;
     const bool ok = demo::VerifyPassword(password, known ? Text(rows[0][2]) : decoy) && known;
     if (!ok) {

@@ -90,6 +90,10 @@ public:
     const TSession& Session() const { return FSession; }
     void CloseAllPrograms();
 
+protected:
+    // Closing the shell closes the programs' forms and the monitor with it.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     struct TOpen;
     void FillPrograms();
