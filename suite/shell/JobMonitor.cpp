@@ -103,9 +103,9 @@ void TJobMonitor::Refresh() {
     int keep = -1;
     for (const TJob& j : FJobs) {
         QList<QStandardItem*> row;
-        for (const std::string& s : {j.JobNo, j.Program, ShowStamp(j.Submitted), j.RunMode,
-                                     std::string(), ShowStamp(j.Started), ShowStamp(j.Ended),
-                                     j.Message})
+        for (const std::string& s :
+             {j.JobNo, j.Program, ShowStamp(j.Submitted), j.RunMode, std::string(),
+              ShowStamp(j.Started), ShowStamp(j.Ended), j.Message})
             row.append(new QStandardItem(Q(s)));
         row[4]->setText(StatusText(j.Status));
         if (j.Failed()) {
@@ -152,9 +152,10 @@ bool TJobMonitor::CancelSelected(bool ask) {
     const int r = FView->currentIndex().isValid() ? FView->currentIndex().row() : -1;
     if (r < 0 || r >= int(FJobs.size())) return false;
     const std::string jobNo = FJobs[r].JobNo;
-    if (ask && QMessageBox::question(this, windowTitle(),
-                                     QString::fromUtf8("取消作业 %1 ? (Cancel job %1?)")
-                                         .arg(Q(jobNo))) != QMessageBox::Yes)
+    if (ask &&
+        QMessageBox::question(this, windowTitle(),
+                              QString::fromUtf8("取消作业 %1 ? (Cancel job %1?)").arg(Q(jobNo))) !=
+            QMessageBox::Yes)
         return false;
     std::string why;
     const bool ok = Cancel(jobNo, why);

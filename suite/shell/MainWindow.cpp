@@ -10,8 +10,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -108,7 +108,8 @@ TMainWindow::TMainWindow(TInstallation inst, std::unique_ptr<db::TADOConnection>
     connect(monitor, &QAction::triggered, this, [this] { ShowJobMonitor(); });
     connect(quit, &QAction::triggered, this, &QWidget::close);
 
-    for (const std::string& line : FLog.Lines()) FLogView->addItem(Q(line));
+    for (const std::string& line : FLog.Lines())
+        FLogView->addItem(Q(line));
     FillPrograms();
     resize(900, 560);
 }
@@ -146,7 +147,8 @@ void TMainWindow::FillPrograms() {
     FTree->expandAll();
     FTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     std::string dirs;
-    for (const std::string& d : FInst.PackageDirs) dirs += (dirs.empty() ? "" : ", ") + d;
+    for (const std::string& d : FInst.PackageDirs)
+        dirs += (dirs.empty() ? "" : ", ") + d;
     Status(count ? std::to_string(count) + " 个程序已安装 (programs installed)"
                  : "没有已安装的程序 (no program installed in " + dirs + ")",
            false);
@@ -173,7 +175,8 @@ bool TMainWindow::OpenProgram(const std::string& programID) {
     auto open = std::make_unique<TOpen>();
     open->Program = *program;
     std::set<QWidget*> before;
-    for (QWidget* w : QApplication::topLevelWidgets()) before.insert(w);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        before.insert(w);
     try {
         open->Host = std::make_unique<TProgramHost>(program->Path);
     } catch (const EPluginError& e) {
@@ -191,8 +194,8 @@ bool TMainWindow::OpenProgram(const std::string& programID) {
     try {
         answer = raw->Host->Execute(HostParams(FSession, int64_t(winId())));
     } catch (const std::exception& e) {
-        Status(program->ID + ": " + program->Path + ": 初始化失败 (the form failed to start): " +
-               e.what());
+        Status(program->ID + ": " + program->Path +
+               ": 初始化失败 (the form failed to start): " + e.what());
     }
     if (answer != 0) {
         if (answer == -1) Status(program->ID + ": 程序拒绝了参数 (the form refused to start)");

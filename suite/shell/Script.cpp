@@ -21,8 +21,9 @@ const std::vector<TCommandSpec>& ScriptCommands() {
         {"cell", 3, 3, "cell <grid> <row> <column>"},
         {"answer", 1, 1, "answer <button>"},
         {"pick", 1, 1, "pick <text>"},
-        {"expect", 2, 3, "expect dialog <text> | expect value <control> <text> | "
-                         "expect state <run state> | expect jobs <count>"},
+        {"expect", 2, 3,
+         "expect dialog <text> | expect value <control> <text> | "
+         "expect state <run state> | expect jobs <count>"},
         {"jobs", 0, 0, "jobs"},
         {"monitor", 0, 0, "monitor"},
         {"cancel", 1, 1, "cancel <job number>"},
@@ -38,7 +39,8 @@ std::vector<std::string> SplitScriptLine(const std::string& text, int line) {
     std::vector<std::string> words;
     size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r'))
+            ++i;
         if (i >= text.size()) break;
         std::string word;
         if (text[i] == '"') {
@@ -85,23 +87,21 @@ std::vector<TScriptLine> ParseScript(const std::string& text) {
         if (!spec) throw EScriptError(line, "unknown command '" + words[0] + "'");
         const int n = int(l.Args.size());
         if (n < spec->MinArgs || (spec->MaxArgs >= 0 && n > spec->MaxArgs))
-            throw EScriptError(line, "'" + l.Command + "' takes " +
-                                         (spec->MinArgs == spec->MaxArgs
-                                              ? std::to_string(spec->MinArgs)
-                                              : std::to_string(spec->MinArgs) + " to " +
-                                                    (spec->MaxArgs < 0
-                                                         ? std::string("any number of")
-                                                         : std::to_string(spec->MaxArgs))) +
-                                         " words, not " + std::to_string(n) + " (usage: " +
-                                         spec->Usage + ")");
+            throw EScriptError(
+                line, "'" + l.Command + "' takes " +
+                          (spec->MinArgs == spec->MaxArgs
+                               ? std::to_string(spec->MinArgs)
+                               : std::to_string(spec->MinArgs) + " to " +
+                                     (spec->MaxArgs < 0 ? std::string("any number of")
+                                                        : std::to_string(spec->MaxArgs))) +
+                          " words, not " + std::to_string(n) + " (usage: " + spec->Usage + ")");
         if (l.Command == "expect") {
             const std::string what = rtl::LowerCase(l.Args[0]);
             const int want = what == "value" ? 3 : 2;
             if (what != "dialog" && what != "value" && what != "state" && what != "jobs")
                 throw EScriptError(line, "expect what? '" + l.Args[0] +
                                              "' (dialog, value, state or jobs)");
-            if (n != want)
-                throw EScriptError(line, "usage: " + std::string(spec->Usage));
+            if (n != want) throw EScriptError(line, "usage: " + std::string(spec->Usage));
             l.Args[0] = what;
         }
         out.push_back(std::move(l));

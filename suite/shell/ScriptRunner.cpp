@@ -54,10 +54,10 @@ bool ButtonMatches(const QAbstractButton* b, const std::string& name) {
     if (caption.compare(want, Qt::CaseInsensitive) == 0) return true;
     if (b->objectName().compare(want, Qt::CaseInsensitive) == 0) return true;
     static const std::map<std::string, std::vector<const char*>> aliases = {
-        {"ok", {"确定", "確定"}},       {"cancel", {"取消"}},        {"yes", {"是"}},
-        {"no", {"否"}},                 {"abort", {"中断", "中斷"}}, {"retry", {"重试", "重試"}},
-        {"ignore", {"忽略"}},           {"all", {"全部"}},           {"notoall", {"全否"}},
-        {"yestoall", {"全是"}},         {"help", {"帮助", "幫助"}}};
+        {"ok", {"确定", "確定"}}, {"cancel", {"取消"}},        {"yes", {"是"}},
+        {"no", {"否"}},           {"abort", {"中断", "中斷"}}, {"retry", {"重试", "重試"}},
+        {"ignore", {"忽略"}},     {"all", {"全部"}},           {"notoall", {"全否"}},
+        {"yestoall", {"全是"}},   {"help", {"帮助", "幫助"}}};
     const auto it = aliases.find(rtl::LowerCase(name));
     if (it == aliases.end()) return false;
     for (const char* a : it->second)
@@ -71,15 +71,24 @@ struct TKeyName {
     Qt::KeyboardModifiers Mods = Qt::NoModifier;
 };
 const TKeyName kKeys[] = {
-    {"tab", Qt::Key_Tab},         {"shift+tab", Qt::Key_Backtab, Qt::ShiftModifier},
-    {"enter", Qt::Key_Return},    {"esc", Qt::Key_Escape},
-    {"escape", Qt::Key_Escape},   {"up", Qt::Key_Up},
-    {"down", Qt::Key_Down},       {"left", Qt::Key_Left},
-    {"right", Qt::Key_Right},     {"home", Qt::Key_Home},
-    {"end", Qt::Key_End},         {"pgup", Qt::Key_PageUp},
-    {"pgdn", Qt::Key_PageDown},   {"del", Qt::Key_Delete},
-    {"backspace", Qt::Key_Backspace}, {"space", Qt::Key_Space},
-    {"insert", Qt::Key_Insert},   {"ctrl+home", Qt::Key_Home, Qt::ControlModifier},
+    {"tab", Qt::Key_Tab},
+    {"shift+tab", Qt::Key_Backtab, Qt::ShiftModifier},
+    {"enter", Qt::Key_Return},
+    {"esc", Qt::Key_Escape},
+    {"escape", Qt::Key_Escape},
+    {"up", Qt::Key_Up},
+    {"down", Qt::Key_Down},
+    {"left", Qt::Key_Left},
+    {"right", Qt::Key_Right},
+    {"home", Qt::Key_Home},
+    {"end", Qt::Key_End},
+    {"pgup", Qt::Key_PageUp},
+    {"pgdn", Qt::Key_PageDown},
+    {"del", Qt::Key_Delete},
+    {"backspace", Qt::Key_Backspace},
+    {"space", Qt::Key_Space},
+    {"insert", Qt::Key_Insert},
+    {"ctrl+home", Qt::Key_Home, Qt::ControlModifier},
     {"ctrl+end", Qt::Key_End, Qt::ControlModifier},
     {"ctrl+a", Qt::Key_A, Qt::ControlModifier},
     {"ctrl+tab", Qt::Key_Tab, Qt::ControlModifier},
@@ -133,8 +142,7 @@ protected:
 
 private:
     static bool IsDialog(QWidget* w) {
-        return qobject_cast<QMessageBox*>(w) || w->isModal() ||
-               w->windowModality() != Qt::NonModal;
+        return qobject_cast<QMessageBox*>(w) || w->isModal() || w->windowModality() != Qt::NonModal;
     }
 
     static QString DialogText(QWidget* w) {
@@ -312,9 +320,8 @@ private:
 
     void TypeText(QWidget* target, const QString& text) {
         for (const QChar c : text) {
-            const int key = c.isLetterOrNumber() && c.unicode() < 128
-                                ? int(c.toUpper().unicode())
-                                : int(Qt::Key_unknown);
+            const int key = c.isLetterOrNumber() && c.unicode() < 128 ? int(c.toUpper().unicode())
+                                                                      : int(Qt::Key_unknown);
             SendKey(target, key, Qt::NoModifier, QString(c));
         }
     }
@@ -415,7 +422,8 @@ private:
         const auto& a = l.Args;
         if (c == "echo") {
             std::string t;
-            for (const std::string& s : a) t += (t.empty() ? "" : " ") + s;
+            for (const std::string& s : a)
+                t += (t.empty() ? "" : " ") + s;
             FOut << t << std::endl;
         } else if (c == "login") {
             if (FMain) Error(l, "already logged in as " + FMain->Session().UserID);
@@ -473,8 +481,8 @@ private:
                     if (!KeyByName(t.substr(1, t.size() - 2), key, mods))
                         Error(l, "unknown key " + t);
                     SendKey(target, key, mods,
-                            key == Qt::Key_Return ? "\r"
-                            : key == Qt::Key_Tab  ? "\t"
+                            key == Qt::Key_Return  ? "\r"
+                            : key == Qt::Key_Tab   ? "\t"
                             : key == Qt::Key_Space ? " "
                                                    : "");
                 } else {
@@ -491,8 +499,7 @@ private:
         } else if (c == "cell") {
             QWidget* w = Find(l, a[0]);
             int row = 0, col = 0;
-            if (!rtl::TryStrToInt(a[1], row) || !rtl::TryStrToInt(a[2], col) || row < 0 ||
-                col < 0)
+            if (!rtl::TryStrToInt(a[1], row) || !rtl::TryStrToInt(a[2], col) || row < 0 || col < 0)
                 Error(l, "row and column are numbers from 0, not '" + a[1] + "' '" + a[2] + "'");
             if (auto* v = qobject_cast<QAbstractItemView*>(w)) {
                 const QModelIndex i = v->model()->index(row, col);
@@ -504,9 +511,11 @@ private:
                 // A grid the model draws: to its first cell, then down and right.
                 Focus(w);
                 SendKey(w, Qt::Key_Home, Qt::ControlModifier, "");
-                for (int i = 0; i < row; ++i) SendKey(w, Qt::Key_Down, Qt::NoModifier, "");
+                for (int i = 0; i < row; ++i)
+                    SendKey(w, Qt::Key_Down, Qt::NoModifier, "");
                 SendKey(w, Qt::Key_Home, Qt::NoModifier, "");
-                for (int i = 0; i < col; ++i) SendKey(w, Qt::Key_Right, Qt::NoModifier, "");
+                for (int i = 0; i < col; ++i)
+                    SendKey(w, Qt::Key_Right, Qt::NoModifier, "");
             }
         } else if (c == "answer" || c == "pick") {
             if (QWidget* d = OpenDialog()) {
@@ -533,8 +542,7 @@ private:
         } else if (c == "cancel") {
             NeedMain(l);
             std::string why;
-            if (!CancelJob(FMain->Connection(), FMain->Session().UserID, a[0], why))
-                Error(l, why);
+            if (!CancelJob(FMain->Connection(), FMain->Session().UserID, a[0], why)) Error(l, why);
             if (FMain->JobMonitor()) FMain->JobMonitor()->Refresh();
         } else if (c == "screenshot") {
             QWidget* w = a.size() > 1 ? WindowNamed(l, a[1]) : Current();
@@ -575,16 +583,14 @@ private:
         if (what == "dialog") {
             if (QWidget* d = OpenDialog()) FLastDialog = S(DialogText(d));
             if (FLastDialog.find(want) == std::string::npos)
-                Error(l, FLastDialog.empty()
-                             ? "expected a dialog saying '" + want + "', none came"
-                             : "expected a dialog saying '" + want + "', it said '" +
-                                   FLastDialog + "'");
+                Error(l, FLastDialog.empty() ? "expected a dialog saying '" + want + "', none came"
+                                             : "expected a dialog saying '" + want +
+                                                   "', it said '" + FLastDialog + "'");
         } else if (what == "value") {
             bool known = false;
             const std::string have = ValueOf(Find(l, l.Args[1]), known);
             if (!known) Error(l, "cannot read the value of " + l.Args[1]);
-            if (have != want)
-                Error(l, l.Args[1] + " is '" + have + "', expected '" + want + "'");
+            if (have != want) Error(l, l.Args[1] + " is '" + have + "', expected '" + want + "'");
         } else if (what == "state") {
             NeedMain(l);
             if (FMain->LastRunState() < 0) Error(l, "no form has closed yet");
@@ -594,8 +600,7 @@ private:
         } else if (what == "jobs") {
             NeedMain(l);
             const size_t n = UserJobs(FMain->Connection(), FMain->Session().UserID).size();
-            if (std::to_string(n) != want)
-                Error(l, std::to_string(n) + " jobs, expected " + want);
+            if (std::to_string(n) != want) Error(l, std::to_string(n) + " jobs, expected " + want);
         }
     }
 
@@ -626,8 +631,8 @@ private:
         // The form frees itself through a posted message; wait for its run state.
         QElapsedTimer t;
         t.start();
-        while (FMain->OpenCount() >= before && t.elapsed() < FOptions.CommandTimeoutMs &&
-               !FDone && !OpenDialog())
+        while (FMain->OpenCount() >= before && t.elapsed() < FOptions.CommandTimeoutMs && !FDone &&
+               !OpenDialog())
             Pump(10);
     }
 

@@ -33,8 +33,7 @@ TInstallation ReadInstallation() {
     for (int i = 0; i < client.WorkDLLPaths.Count(); ++i)
         inst.PackageDirs.push_back(win::IncludeTrailingPathDelimiter(client.WorkDLLPaths[i]));
     if (inst.PackageDirs.empty() && !client.ClientPath.empty())
-        inst.PackageDirs.push_back(win::IncludeTrailingPathDelimiter(client.ClientPath) +
-                                   "C_PKG/");
+        inst.PackageDirs.push_back(win::IncludeTrailingPathDelimiter(client.ClientPath) + "C_PKG/");
     inst.Problem = client.Problem;
     if (!client.ClientPath.empty())
         inst.LogDir = win::IncludeTrailingPathDelimiter(client.ClientPath) + "Log/";
@@ -91,8 +90,8 @@ std::vector<TCompany> TLogin::Companies() const {
 }
 
 std::string TLogin::DefaultCompany(const std::string& user) const {
-    const Variant rows = FConn.SelectRows("SELECT MA007 FROM KTRMA WHERE MA001 = :U", "",
-                                          {{"U", rtl::Trim(user)}});
+    const Variant rows =
+        FConn.SelectRows("SELECT MA007 FROM KTRMA WHERE MA001 = :U", "", {{"U", rtl::Trim(user)}});
     return ole::VarArrayHighBound(rows, 1) >= 0 ? Text(rows[0][0]) : std::string();
 }
 
@@ -100,8 +99,8 @@ TLogin::TResult TLogin::Check(const std::string& user, const std::string& passwo
                               const std::string& company) {
     if (IsLocked()) return TResult::Locked;
     const Variant rows =
-        FConn.SelectRows("SELECT MA001, MA002, MA004, MA006, MA008 FROM KTRMA WHERE MA001 = :U",
-                         "", {{"U", rtl::Trim(user)}});
+        FConn.SelectRows("SELECT MA001, MA002, MA004, MA006, MA008 FROM KTRMA WHERE MA001 = :U", "",
+                         {{"U", rtl::Trim(user)}});
     // An unknown user costs the same hash as a known one, so the time taken tells nothing.
     static const std::string decoy = demo::HashPassword("-", demo::kPasswordIterations);
     const bool known = ole::VarArrayHighBound(rows, 1) >= 0;
@@ -148,8 +147,8 @@ std::vector<TModule> InstalledPrograms(db::TADOConnection& conn,
         "SELECT MB001, MB002, MB003, MB004, MB007 FROM ADMMB ORDER BY MB003, MB001");
     std::map<std::string, std::vector<TProgram>> byModule;
     for (int i = 0; i <= ole::VarArrayHighBound(rows, 1); ++i) {
-        TProgram p{Text(rows[i][0]), Text(rows[i][1]), Text(rows[i][2]), Text(rows[i][3]),
-                   Text(rows[i][4]), ""};
+        TProgram p{Text(rows[i][0]), Text(rows[i][1]), Text(rows[i][2]),
+                   Text(rows[i][3]), Text(rows[i][4]), ""};
         if (p.ID.empty()) continue;
         if (p.Library.empty()) p.Library = p.ID + "C";
         for (const std::string& dir : packageDirs) {
@@ -162,7 +161,8 @@ std::vector<TModule> InstalledPrograms(db::TADOConnection& conn,
         if (!p.Path.empty()) byModule[p.Module].push_back(std::move(p));
     }
     std::vector<TModule> out;
-    for (auto& [module, programs] : byModule) out.push_back({module, std::move(programs)});
+    for (auto& [module, programs] : byModule)
+        out.push_back({module, std::move(programs)});
     return out;
 }
 
@@ -242,17 +242,18 @@ bool CancelJob(db::TADOConnection& conn, const std::string& user, const std::str
     }
     // Only a waiting job of this user: a run under way is the runner's to finish, and a
     // direct run belongs to the form that started it.
-    const int64_t n = conn.Execute(
-        "UPDATE RCJOB SET STATUS = 'cancelled', ENDED = :ENDED "
-        "WHERE JOBNO = :J AND USERID = :U AND DIRECT = 0 AND STATUS = 'queued'",
-        {{"ENDED", reportcounter::Stamp(rtl::Now())}, {"J", jobNo}, {"U", user}});
+    const int64_t n =
+        conn.Execute("UPDATE RCJOB SET STATUS = 'cancelled', ENDED = :ENDED "
+                     "WHERE JOBNO = :J AND USERID = :U AND DIRECT = 0 AND STATUS = 'queued'",
+                     {{"ENDED", reportcounter::Stamp(rtl::Now())}, {"J", jobNo}, {"U", user}});
     if (n > 0) return true;
-    const Variant rows = conn.SelectRows("SELECT STATUS, USERID FROM RCJOB WHERE JOBNO = :J", "",
-                                         {{"J", jobNo}});
+    const Variant rows =
+        conn.SelectRows("SELECT STATUS, USERID FROM RCJOB WHERE JOBNO = :J", "", {{"J", jobNo}});
     if (ole::VarArrayHighBound(rows, 1) < 0 || Text(rows[0][1]) != user)
         why = "job " + jobNo + " is not one of " + user + "'s jobs";
     else
-        why = "job " + jobNo + " is " + Text(rows[0][0]) + ", not waiting; only a waiting job "
+        why = "job " + jobNo + " is " + Text(rows[0][0]) +
+              ", not waiting; only a waiting job "
               "can be cancelled";
     return false;
 }

@@ -44,8 +44,7 @@ public:
     std::vector<TCompany> Companies() const;
     // The company a user logs in to unless another is chosen ("" when the user has none).
     std::string DefaultCompany(const std::string& user) const;
-    TResult Check(const std::string& user, const std::string& password,
-                  const std::string& company);
+    TResult Check(const std::string& user, const std::string& password, const std::string& company);
     int Failures() const { return FFailures; }
     bool IsLocked() const { return FFailures >= MaxAttempts; }
     const TSession& Session() const { return FSession; } // after Ok

@@ -105,8 +105,9 @@ int RunUnattended(int argc, char** argv) {
     }
     if (user.empty() || company.empty()) return Usage();
     if (!havePassword) {
-        std::fprintf(stderr, "orvane run: %s's password is needed: set ORVANE_PASSWORD (or give "
-                             "--password)\n",
+        std::fprintf(stderr,
+                     "orvane run: %s's password is needed: set ORVANE_PASSWORD (or give "
+                     "--password)\n",
                      user.c_str());
         return kExitUsage;
     }

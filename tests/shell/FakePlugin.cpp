@@ -70,8 +70,10 @@ public:
             const int mode = r[0].AsInteger();
             const ole::Variant named = r[1][1];
             for (int i = 0; i <= ole::VarArrayHighBound(named[0], 1); ++i)
-                if (ole::VarToStr(named[0][i][1]) == "ed01") SetText(ole::VarToStr(named[1][i]));
-                else return -1;
+                if (ole::VarToStr(named[0][i][1]) == "ed01")
+                    SetText(ole::VarToStr(named[1][i]));
+                else
+                    return -1;
             if (mode > 0) Submit(false);
         } catch (const std::exception&) {
             return -1;
@@ -105,9 +107,9 @@ public:
             if (FForm) QMessageBox::warning(FForm, "SHT01", QString::fromUtf8("客户不可空白"));
             return;
         }
-        if (ask && QMessageBox::question(FForm, "SHT01",
-                                         QString::fromUtf8("提交 %1 ?")
-                                             .arg(QString::fromStdString(FText))) !=
+        if (ask && QMessageBox::question(
+                       FForm, "SHT01",
+                       QString::fromUtf8("提交 %1 ?").arg(QString::fromStdString(FText))) !=
                        QMessageBox::Yes)
             return;
         FState = rsSubmitted;

@@ -87,38 +87,42 @@ TEST(ShellScript, DrivesAFormThroughDialogsToItsRunState) {
     shelltest::Installation inst;
     testing_support::TempDir pics;
     const ScriptResult r = RunScriptText(inst, "login DEMO Demo@2026\n"
-                                     "programs\n"
-                                     "open SHT01\n"
-                                     "answer OK\n"
-                                     "press btnOk\n"
-                                     "expect dialog 客户不可空白\n"
-                                     "press btnLookup\n"
-                                     "pick 南方\n"
-                                     "expect value ed01 C0002\n"
-                                     "set ed01 C0005\n"
-                                     "keys ed01 {End} 9 {Backspace} X\n"
-                                     "expect value ed01 C0005X\n"
-                                     "press btnOk\n"
-                                     "expect dialog \"提交 C0005X\"\n"
-                                     "screenshot " + pics.File("dialog.png") + "\n"
-                                     "answer Yes\n"
-                                     "wait 50\n"
-                                     "expect state 1\n"
-                                     "open SHT01\n"
-                                     "open ZZZ01\n"
-                                     "close SHT01\n"
-                                     "expect state 2\n"
-                                     "close\n"
-                                     "echo done\n");
+                                               "programs\n"
+                                               "open SHT01\n"
+                                               "answer OK\n"
+                                               "press btnOk\n"
+                                               "expect dialog 客户不可空白\n"
+                                               "press btnLookup\n"
+                                               "pick 南方\n"
+                                               "expect value ed01 C0002\n"
+                                               "set ed01 C0005\n"
+                                               "keys ed01 {End} 9 {Backspace} X\n"
+                                               "expect value ed01 C0005X\n"
+                                               "press btnOk\n"
+                                               "expect dialog \"提交 C0005X\"\n"
+                                               "screenshot " +
+                                                   pics.File("dialog.png") +
+                                                   "\n"
+                                                   "answer Yes\n"
+                                                   "wait 50\n"
+                                                   "expect state 1\n"
+                                                   "open SHT01\n"
+                                                   "open ZZZ01\n"
+                                                   "close SHT01\n"
+                                                   "expect state 2\n"
+                                                   "close\n"
+                                                   "echo done\n");
     EXPECT_EQ(r.Exit, 0) << r.Err << r.Out;
     EXPECT_NE(r.Out.find("TST  SHT01  测试作业"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("dialog: 提交 C0005X ?"), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("done"), std::string::npos);
     EXPECT_GT(testing_support::ReadFile(pics.File("dialog.png")).size(), 100u);
     // The day's runs were logged, with the run state and job of each closed form.
-    const std::string log = testing_support::ReadFile(shell::TRunLog(inst.Inst().LogDir).FileName());
-    EXPECT_NE(log.find("SHT01: 窗体已关闭 (form closed), run state 1: 已提交 (submitted), J-C0005X"),
-              std::string::npos)
+    const std::string log =
+        testing_support::ReadFile(shell::TRunLog(inst.Inst().LogDir).FileName());
+    EXPECT_NE(
+        log.find("SHT01: 窗体已关闭 (form closed), run state 1: 已提交 (submitted), J-C0005X"),
+        std::string::npos)
         << log;
     EXPECT_NE(log.find("run state 2"), std::string::npos);
 }
@@ -161,14 +165,14 @@ TEST(ShellScript, JobsMonitorCellAndCancel) {
     inst.AddJob("20261201000001", "DEMO", "failed", 0, "B", "no library");
     inst.AddJob("20261201000002", "DEMO", "queued");
     const ScriptResult r = RunScriptText(inst, "login DEMO Demo@2026\n"
-                                     "jobs\n"
-                                     "expect jobs 2\n"
-                                     "monitor\n"
-                                     "cell jobs 0 0\n"
-                                     "expect value jobs 20261201000002\n"
-                                     "cancel 20261201000002\n"
-                                     "expect value cancel \"取消作业 (Cancel job)\"\n"
-                                     "close monitor\n");
+                                               "jobs\n"
+                                               "expect jobs 2\n"
+                                               "monitor\n"
+                                               "cell jobs 0 0\n"
+                                               "expect value jobs 20261201000002\n"
+                                               "cancel 20261201000002\n"
+                                               "expect value cancel \"取消作业 (Cancel job)\"\n"
+                                               "close monitor\n");
     EXPECT_EQ(r.Exit, 0) << r.Err;
     EXPECT_NE(r.Out.find("20261201000001  WODB57  2026/12/01 09:30:00  排队 work queue  failed"),
               std::string::npos)
@@ -187,9 +191,10 @@ TEST(ShellJobMonitor, RowsFailuresStandOutAndOnlyWaitingJobsCancel) {
     ASSERT_TRUE(view && cancel);
     auto* model = view->model();
     ASSERT_EQ(model->rowCount(), 2);
-    const QStringList want = {"20261201000001", "WODB57", "2026/12/01 09:30:00", "实时 real time",
-                              "失败 FAILED", "2026/12/01 09:30:05", "2026/12/01 09:30:10",
-                              "WODB57S.so: not found"};
+    const QStringList want = {"20261201000001",      "WODB57",
+                              "2026/12/01 09:30:00", "实时 real time",
+                              "失败 FAILED",         "2026/12/01 09:30:05",
+                              "2026/12/01 09:30:10", "WODB57S.so: not found"};
     for (int c = 0; c < want.size(); ++c)
         EXPECT_EQ(model->index(1, c).data().toString(), want[c]) << c;
     EXPECT_EQ(model->index(1, 0).data(Qt::BackgroundRole).value<QBrush>().color(),

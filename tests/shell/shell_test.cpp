@@ -28,9 +28,9 @@ TEST(ShellLogin, PasswordsUsersCompaniesAndThreeStrikes) {
     ASSERT_EQ(login.Companies().size(), 1u);
     const Case cases[] = {
         {"DEMO", shelltest::kPassword, "KT01", R::Ok, 0},
-        {"DEMO", "demo@2026", "KT01", R::Refused, 1},    // case matters
+        {"DEMO", "demo@2026", "KT01", R::Refused, 1},            // case matters
         {"NOBODY", shelltest::kPassword, "KT01", R::Refused, 2}, // as a wrong password
-        {" DEMO ", shelltest::kPassword, "kt01", R::Ok, 0},   // a success starts the count anew
+        {" DEMO ", shelltest::kPassword, "kt01", R::Ok, 0},      // a success starts the count anew
         {"MGR01", "Mgr01@2026", "KT01", R::Disabled, 0},
         {"ACC01", "Acc01@2026", "NOPE", R::UnknownCompany, 0},
         {"DEMO", "", "KT01", R::Refused, 1},
@@ -62,7 +62,8 @@ TEST(ShellPrograms, OnlyInstalledOnesByModuleInOrder) {
     const auto modules = shell::InstalledPrograms(inst.Conn(), inst.Inst().PackageDirs);
     std::vector<std::string> seen;
     for (const shell::TModule& m : modules)
-        for (const shell::TProgram& p : m.Programs) seen.push_back(m.Module + "/" + p.ID);
+        for (const shell::TProgram& p : m.Programs)
+            seen.push_back(m.Module + "/" + p.ID);
     EXPECT_EQ(seen, (std::vector<std::string>{"AAA/ZZZ01", "TST/SHT01", "TST/SHT02", "TST/SHT03",
                                               "TST/SHT04"}))
         << "WODB57 and SHT05 have no library in C_PKG";
@@ -97,8 +98,8 @@ TEST(ShellJobs, TheUsersJobsNewestFirstAndCancellingWaitingOnes) {
     EXPECT_EQ(shell::UserJobs(inst.Conn(), "DEMO")[1].Status, "cancelled");
     struct Case {
         const char *Job, *Why;
-    } refused[] = {{"20261201000004", "is cancelled"},  // not twice
-                   {"20261201000005", "is running"},    // a run under way is the runner's
+    } refused[] = {{"20261201000004", "is cancelled"}, // not twice
+                   {"20261201000005", "is running"},   // a run under way is the runner's
                    {"20261201000001", "is done"},
                    {"20261201000003", "not one of DEMO's jobs"},
                    {"20991231999999", "not one of DEMO's jobs"}};
@@ -175,8 +176,7 @@ TEST(ShellProgram, UnattendedRunsAndNoDisplay) {
         {"run SHT01 --user DEMO --company KT01", "-u ORVANE_PASSWORD", 64, "ORVANE_PASSWORD"},
         {"run SHT02 --user DEMO --company KT01", "ORVANE_PASSWORD=Demo@2026", 3,
          "SHT02C.so: GetController failed"},
-        {"run WODB57 --user DEMO --company KT01", "ORVANE_PASSWORD=Demo@2026", 3,
-         "not installed"},
+        {"run WODB57 --user DEMO --company KT01", "ORVANE_PASSWORD=Demo@2026", 3, "not installed"},
         {"run SHT01 --user DEMO --company KT01 --set ed01", "ORVANE_PASSWORD=x", 64, "--set"},
         {"", "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", 2, "orvane --script"},
     };
@@ -193,14 +193,15 @@ TEST(ShellProgram, AScriptDrivesARealJobFormThroughItsWidgets) {
     inst.Conn().Execute("INSERT INTO ADMMB (MB001, MB002, MB003, MB004, MB007) "
                         "VALUES ('PLGT01', '测试作业', 'TST', 'B', 'PLGT01C')");
     testing_support::TempDir dir;
-    testing_support::WriteFile(dir.File("job.script"),
-                               "login DEMO Demo@2026\n"
-                               "open PLGT01\n"
-                               "expect value btnOk 确定\n"
-                               "screenshot " + dir.File("form.png") + "\n"
-                               "press btnCancel\n"
-                               "wait 100\n"
-                               "close PLGT01\n");
+    testing_support::WriteFile(dir.File("job.script"), "login DEMO Demo@2026\n"
+                                                       "open PLGT01\n"
+                                                       "expect value btnOk 确定\n"
+                                                       "screenshot " +
+                                                           dir.File("form.png") +
+                                                           "\n"
+                                                           "press btnCancel\n"
+                                                           "wait 100\n"
+                                                           "close PLGT01\n");
     std::string out;
     const std::string env =
         std::string("ORVANE_ACP=936 ORVANE_LIBRARY_PATH='") + SHELL_LIBRARY_PATH + "'";
@@ -210,7 +211,8 @@ TEST(ShellProgram, AScriptDrivesARealJobFormThroughItsWidgets) {
     EXPECT_TRUE(std::filesystem::exists(dir.File("form.png")));
     const shell::TRunLog runs(inst.Inst().LogDir);
     std::string log;
-    for (const std::string& l : runs.Lines()) log += l + "\n";
+    for (const std::string& l : runs.Lines())
+        log += l + "\n";
     EXPECT_NE(log.find("PLGT01: 窗体已建立 (form created)"), std::string::npos) << log;
     EXPECT_NE(log.find("PLGT01: 窗体已关闭 (form closed), run state"), std::string::npos) << log;
     EXPECT_EQ(log.find("no work center"), std::string::npos) << log;
