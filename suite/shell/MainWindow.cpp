@@ -82,6 +82,10 @@ TMainWindow::TMainWindow(TInstallation inst, std::unique_ptr<db::TADOConnection>
     FTree->setRootIsDecorated(true);
     FLogView = new QListWidget(this);
     FLogView->setObjectName("log");
+    // Plug-in failures name a file and a reason: long lines wrap rather than scroll away.
+    FLogView->setWordWrap(true);
+    FLogView->setResizeMode(QListView::Adjust);
+    FLogView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* logBox = new QWidget(this);
     auto* logLayout = new QVBoxLayout(logBox);
     logLayout->setContentsMargins(0, 0, 0, 0);

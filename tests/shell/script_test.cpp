@@ -9,6 +9,10 @@
 #include "tests/support/GuiEnvironment.h"
 
 #include "platform/db/ADODB.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/Grids.h"
+#include "platform/vcl/StdCtrls.h"
+#include "platform/vcl/qt/QtViews.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,7 +29,9 @@
 
 namespace {
 
-const auto* const gui = testing_support::AddGuiEnvironment<QApplication>("test_shell");
+// The platform's views as the shell has them (its pickers are platform forms).
+const auto* const gui = testing_support::AddGuiEnvironment<QApplication>(
+    "test_shell", [] { vcl::qt::InstallQtViews(); });
 
 using shell::EScriptError;
 using shell::ParseScript;
@@ -178,6 +184,33 @@ TEST(ShellScript, JobsMonitorCellAndCancel) {
               std::string::npos)
         << r.Out;
     EXPECT_EQ(shell::UserJobs(inst.Conn(), "DEMO")[0].Status, "cancelled");
+}
+
+TEST(ShellScript, ControlsOfThePlatformByTheirComponentNames) {
+    // A platform form in the process, as the work center's pickers are: its widgets carry the
+    // components' names, text typed reaches the model, a drawn grid is walked by keys.
+    shelltest::Installation inst;
+    auto* form = new vcl::TForm(nullptr);
+    form->SetBounds(10, 10, 320, 240);
+    auto* edit = new vcl::TEdit(form);
+    edit->SetName("edCode");
+    edit->SetParent(form);
+    edit->SetBounds(8, 8, 120, 21);
+    auto* grid = new vcl::TStringGrid(form);
+    grid->SetName("grdRows");
+    grid->SetParent(form);
+    grid->SetBounds(8, 40, 300, 180);
+    form->Show();
+    const ScriptResult r = RunScriptText(inst, "login DEMO Demo@2026\n"
+                                               "set edCode C0003\n"
+                                               "keys edCode {Backspace} 9\n"
+                                               "expect value edCode C0009\n"
+                                               "cell grdRows 2 3\n");
+    EXPECT_EQ(r.Exit, 0) << r.Err;
+    EXPECT_EQ(edit->Text(), "C0009");
+    EXPECT_EQ(grid->Row(), grid->FixedRows() + 2);
+    EXPECT_EQ(grid->Col(), grid->FixedCols() + 3);
+    delete form;
 }
 
 TEST(ShellJobMonitor, RowsFailuresStandOutAndOnlyWaitingJobsCancel) {

@@ -158,6 +158,9 @@ TEST(ShellPlugins, TheControllerProtocolHeadless) {
 
 TEST(ShellProgram, UnattendedRunsAndNoDisplay) {
     shelltest::Installation inst;
+    testing_support::TempDir dir;
+    testing_support::WriteFile(dir.File("bad.script"), "login DEMO Demo@2026\nfly away\n");
+    testing_support::WriteFile(dir.File("ok.script"), "login DEMO Demo@2026\nprograms\n");
     std::string out;
     struct Case {
         std::string Args, Env;
@@ -179,6 +182,11 @@ TEST(ShellProgram, UnattendedRunsAndNoDisplay) {
         {"run WODB57 --user DEMO --company KT01", "ORVANE_PASSWORD=Demo@2026", 3, "not installed"},
         {"run SHT01 --user DEMO --company KT01 --set ed01", "ORVANE_PASSWORD=x", 64, "--set"},
         {"", "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", 2, "orvane --script"},
+        {"--script " + dir.File("bad.script"), "", 1, "bad.script:2: unknown command 'fly'"},
+        {"--script " + dir.File("ok.script"), "-u DISPLAY -u QT_QPA_PLATFORM", 0,
+         "TST  SHT01  测试作业"},
+        {"--script " + dir.File("ok.script") + " --window",
+         "-u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM", 2, "there is no display"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Args);
