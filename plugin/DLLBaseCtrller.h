@@ -63,7 +63,7 @@ public:
     // The destructor takes the first entries of the table, ahead of the operations, where the
     // object model's own destructor stands. Destroying a controller that holds a form frees the
     // form first (ncFormDestroyed is sent), then the fields.
-    virtual ~TDLLBaseController();
+    virtual ~TDLLBaseController() = default;
 
     // ---- the table of operations, in its fixed order ----
     // Abstract here, implemented by the plug-in's controller:
@@ -84,14 +84,16 @@ public:
     // Info := [user id, company id, program id, program name]; 0. No form: -1, Info unchanged.
     virtual int32_t GetFormInfo(ole::Variant& Info) = 0;
     virtual bool FormFreed() = 0;
-    // Implemented here:
-    virtual void FormCreated();                         // ncFormCreated
-    virtual void FormShowHook(rtl::TObject* Sender);    // ncFormShown
-    virtual void FormHideHook(rtl::TObject* Sender);    // ncFormHidden
-    virtual void FormDestroyHook(rtl::TObject* Sender); // ncFormDestroyed
-    virtual void NotifyExtra();                         // ncExtra
-    virtual void Notify(int32_t Code);                  // calls OnNotify when assigned
-    virtual void Reserved();                            // does nothing
+    // Implemented here, inline: with no function defined out of line the table and the type
+    // information are emitted wherever they are needed, so a shell built apart has them too
+    // (a sanitizer's type checks read them).
+    virtual void FormCreated() { Notify(ncFormCreated); }
+    virtual void FormShowHook(rtl::TObject* /*Sender*/) { Notify(ncFormShown); }
+    virtual void FormHideHook(rtl::TObject* /*Sender*/) { Notify(ncFormHidden); }
+    virtual void FormDestroyHook(rtl::TObject* /*Sender*/) { Notify(ncFormDestroyed); }
+    virtual void NotifyExtra() { Notify(ncExtra); }
+    virtual void Notify(int32_t Code) { OnNotify(Code, this); } // when OnNotify is assigned
+    virtual void Reserved() {}
 
     // ---- fields, in their fixed order ----
     ole::Variant WorkCenter;         // written by the shell before Execute: its manager object

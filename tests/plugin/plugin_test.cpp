@@ -2,8 +2,8 @@
 // knows only the controller's declaration, Variants and IDispatch, and loads the test job
 // libraries with the shell's loader. The installation it lays out is the test's environment.
 #include "tests/plugin/ShellHarness.h"
+#include "tests/plugin/TestInstallation.h"
 
-#include "suite/demo/DemoInstall.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,56 +23,7 @@ using namespace shelltest;
 
 namespace {
 
-// One installation for the whole program: the system database and the in-process report
-// counter ("127.0.0.1"), and a second registry whose profile names a server nobody serves.
-class Installation : public ::testing::Environment {
-public:
-    void SetUp() override {
-        demo::TDemoOptions options;
-        options.Database = demo::TDemoDatabase::SQLite;
-        options.Data.Invoices = 10;
-        options.Data.OtherDocuments = 5;
-        options.Data.PasswordIterations = 1;
-        Layout = demo::CreateDemoInstallation(FDir.File("local"), options);
-        demo::TDemoOptions remote;
-        remote.ComputerName = "localhost";
-        remote.ServerPort = 1; // nothing listens there
-        Unreachable = demo::CreateDemoInstallation(FDir.File("remote"), remote).RegistryFile;
-        FRegistry =
-            std::make_unique<testing_support::EnvGuard>("ORVANE_REGISTRY", Layout.RegistryFile);
-        FLibPath = std::make_unique<testing_support::EnvGuard>(
-            "ORVANE_LIBRARY_PATH", std::string(PLUGIN_SERVER_DIR) + ":" + KTLANGUAGE_DIR);
-    }
-    void TearDown() override {
-        Libraries().clear();
-        FRegistry.reset();
-        FLibPath.reset();
-    }
-
-    static inline demo::TDemoLayout Layout;
-    static inline std::string Unreachable;
-
-private:
-    testing_support::TempDir FDir;
-    std::unique_ptr<testing_support::EnvGuard> FRegistry, FLibPath;
-};
-
 const auto* const installation = ::testing::AddGlobalTestEnvironment(new Installation);
-
-TPluginLibrary& PlgT01() {
-    return Library(std::string(PLUGIN_DIR) + "/PLGT01C.so");
-}
-
-Variant HostParams(const std::string& user = "DS", int count = 5) {
-    std::vector<Variant> items{user, "COMP01", "COMP01", 0, Variant()};
-    items.resize(size_t(count));
-    return VarArrayOf(items);
-}
-
-// A run block for the test job's unnamed values: [Mode, [false, values]].
-Variant RunBlock(int mode, Variant values) {
-    return VarArrayOf({mode, VarArrayOf({false, values})});
-}
 
 } // namespace
 
