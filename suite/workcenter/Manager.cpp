@@ -6,6 +6,7 @@
 #include "suite/workcenter/WorkCenter.h"
 
 #include "platform/db/ADODB.h"
+#include "platform/db/SqlEngine.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/win/IniFiles.h"
 #include "platform/win/Paths.h"
@@ -106,7 +107,8 @@ public:
             std::string cs = Config.ConnectionString;
             if (cs.empty()) throw rtl::EOleError("Work center: no system database configured");
             // SQLite opens the file (and the company files it attaches) read-only.
-            if (rtl::UpperCase(cs).find("SQLITE") != std::string::npos) cs += ";Mode=Read";
+            if (rtl::SameText(db::sql::ParseConnectionString(cs).Get("Provider"), "SQLite"))
+                cs += ";Mode=Read";
             c->SetConnectionString(cs);
             c->Open();
             FConn = std::move(c);
@@ -366,15 +368,27 @@ bool Headless() {
     return !(x && *x) && !(w && *w);
 }
 
+// The program of that name in a folder of PATH; "" when there is none.
+std::string FindProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    for (const std::string& dir : rtl::SplitString(path ? path : "", ":")) {
+        const std::string file = (dir.empty() ? std::string(".") : dir) + "/" + name;
+        if (::access(file.c_str(), X_OK) == 0) return file;
+    }
+    return {};
+}
+
 // Starts xdg-open on the file without waiting for the browser (a grandchild, so no zombie is
 // left); false when it could not be started.
 bool OpenInBrowser(const std::string& path) {
+    const std::string opener = FindProgram("xdg-open");
+    if (opener.empty()) return false;
     const pid_t child = ::fork();
     if (child < 0) return false;
     if (child == 0) {
         if (::fork() == 0) {
-            const char* argv[] = {"xdg-open", path.c_str(), nullptr};
-            ::execvp(argv[0], const_cast<char* const*>(argv));
+            const char* argv[] = {opener.c_str(), path.c_str(), nullptr};
+            ::execv(argv[0], const_cast<char* const*>(argv));
             ::_exit(127);
         }
         ::_exit(0);
@@ -436,7 +450,7 @@ private:
             Log("CallHelp: " + page + " (no desktop to show it on)");
             return;
         }
-        if (!OpenInBrowser(page)) Log("CallHelp: xdg-open could not be started for " + page);
+        if (!OpenInBrowser(page)) Log("CallHelp: xdg-open not found or not started for " + page);
     }
 
     // "<Modify>YYYYMMDDHHNNSS</Modify><Path>folder\name</Path>" of the server's copy of a

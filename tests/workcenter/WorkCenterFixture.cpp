@@ -56,8 +56,8 @@ const demo::TDemoLayout* Installation(Engine engine) {
     return &slot->Layout;
 }
 
-void WorkCenterTest::SetUp() {
-    L = Installation(GetParam());
+void WorkCenterBase::Open(Engine engine) {
+    L = Installation(engine);
     if (!L) GTEST_SKIP() << "PostgreSQL tests skipped: " << sqltest::PgCluster::Why();
     FRegistry = std::make_unique<testing_support::EnvGuard>("ORVANE_REGISTRY", L->RegistryFile);
     Script() = {};
@@ -68,11 +68,11 @@ void WorkCenterTest::SetUp() {
     F2 = Manager.Get("Com_F2Window");
 }
 
-void WorkCenterTest::TearDown() {
+void WorkCenterBase::TearDown() {
     FRegistry.reset();
 }
 
-int64_t WorkCenterTest::Count(const std::string& sql) {
+int64_t WorkCenterBase::Count(const std::string& sql) {
     db::TADOConnection conn(nullptr);
     conn.SetConnectionString(L->ConnectionString);
     return conn.SelectRows(sql, "N")[0][0].AsInt64();

@@ -23,9 +23,10 @@ std::string EngineName(const testing::TestParamInfo<Engine>& info);
 // The installation of an engine, laid out on first use; null when PostgreSQL cannot run here.
 const demo::TDemoLayout* Installation(Engine engine);
 
-class WorkCenterTest : public testing::TestWithParam<Engine> {
+class WorkCenterBase : public testing::Test {
 protected:
-    void SetUp() override;
+    // Makes the manager on the engine's installation; skips when it cannot run here.
+    void Open(Engine engine);
     void TearDown() override;
 
     // The N of "SELECT COUNT(*) AS N ...", read through a connection of its own.
@@ -35,6 +36,18 @@ protected:
     workcenter::TWorkCenterConfig Config;
     Variant Manager, Counter, Validator, F2;
     std::unique_ptr<testing_support::EnvGuard> FRegistry;
+};
+
+// What the engines answer differently: run on each.
+class WorkCenterTest : public WorkCenterBase, public testing::WithParamInterface<Engine> {
+protected:
+    void SetUp() override { Open(GetParam()); }
+};
+
+// What does not depend on the engine: SQLite only.
+class WorkCenterManager : public WorkCenterBase {
+protected:
+    void SetUp() override { Open(Engine::SQLite); }
 };
 
 // A value's text (Null and Empty give "").

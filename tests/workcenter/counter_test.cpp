@@ -1,6 +1,7 @@
 // The manager and its counter as the forms call them: late-bound, on both engines.
 #include "tests/workcenter/WorkCenterFixture.h"
 
+#include "platform/db/ADODB.h"
 #include "platform/rtl/SysUtils.h"
 #include "services/AlertLog.h"
 
@@ -37,7 +38,7 @@ protected:
     }
 };
 
-TEST_P(Services, ManagerHandsOutOneObjectOfEachServiceAndTheProductFigures) {
+TEST_F(WorkCenterManager, ManagerHandsOutOneObjectOfEachServiceAndTheProductFigures) {
     for (const char* name : {"Com_Counter", "Com_Validator", "Com_F2Window"}) {
         const Variant a = Manager.Get(name), b = Manager.Get(name);
         ASSERT_EQ(a.BaseType(), ole::varDispatch) << name;
@@ -132,6 +133,16 @@ TEST_P(Services, SimpleSqlRefusesWhatWritesOrIsNotOneStatementAndChangesNothing)
         EXPECT_NE(why.find("SimpleSQL"), std::string::npos) << why;
     }
     EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM COMP01..COPMA"), customers);
+    // A function that writes passes the words; the read-only transaction stops it.
+    if (GetParam() == Engine::PostgreSQL) {
+        db::TADOConnection admin(nullptr);
+        admin.SetConnectionString(L->ConnectionString);
+        admin.Execute("CREATE OR REPLACE FUNCTION comp01.wc_touch() RETURNS integer LANGUAGE sql "
+                      "AS 'UPDATE comp01.copma SET ma002 = ''x''; SELECT 1'");
+        const std::string why = Refusal("SELECT $$wc_touch() AS N");
+        EXPECT_NE(why.find("read-only transaction"), std::string::npos) << why;
+        EXPECT_EQ(Count("SELECT COUNT(*) AS N FROM COMP01..COPMA WHERE MA002 = 'x'"), 0);
+    }
     // Comments and literals are not statements nor keywords.
     EXPECT_EQ(Refusal("SELECT COUNT(*) AS N FROM $$COPMA /* DELETE; */ WHERE MA002 <> 'DROP;'"),
               "");
@@ -164,7 +175,7 @@ TEST_P(Services, NoticeConnectionAndUnknownMethods) {
     }
 }
 
-TEST_P(Services, FileListTellsTheServersCopyInTaggedForm) {
+TEST_F(WorkCenterManager, FileListTellsTheServersCopyInTaggedForm) {
     const std::string info =
         S(Manager.Invoke("GetFileList", {VarArrayOf({Variant("wodb57s.dll")})}));
     const size_t m0 = info.find("<Modify>"), m1 = info.find("</Modify>");
@@ -178,7 +189,7 @@ TEST_P(Services, FileListTellsTheServersCopyInTaggedForm) {
         EXPECT_EQ(S(Manager.Invoke("GetFileList", {VarArrayOf({Variant(name)})})), "") << name;
 }
 
-TEST_P(Services, HelpWithoutADesktopIsLogged) {
+TEST_F(WorkCenterManager, HelpWithoutADesktopIsLogged) {
     testing_support::EnvGuard headless("QT_QPA_PLATFORM", "offscreen");
     const std::string log = AlertLogFileName(L->Root, "WorkCenter", "D");
     std::filesystem::remove(log);
@@ -193,7 +204,7 @@ TEST_P(Services, HelpWithoutADesktopIsLogged) {
 }
 
 // On a desktop the page goes to xdg-open (here a stand-in that notes what it was given).
-TEST_P(Services, HelpOnADesktopOpensThePageInTheBrowser) {
+TEST_F(WorkCenterManager, HelpOnADesktopOpensThePageInTheBrowser) {
     testing_support::TempDir bin;
     const std::string opened = bin.File("opened");
     testing_support::WriteFile(bin.File("xdg-open"), "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened +
@@ -214,7 +225,7 @@ TEST_P(Services, HelpOnADesktopOpensThePageInTheBrowser) {
 }
 
 // The shell's way: the ProgID through the registry file, the in-process server library.
-TEST_P(Services, CreatedThroughTheRegistryAsTheShellCreatesIt) {
+TEST_F(WorkCenterManager, CreatedThroughTheRegistryAsTheShellCreatesIt) {
     testing_support::EnvGuard path("ORVANE_LIBRARY_PATH", WC_LIBRARY_DIR);
     const Variant manager = ole::CreateOleObject("RanvelWorkCenter.Manager");
     const Variant counter = manager.Get("Com_Counter");

@@ -157,7 +157,7 @@ TEST_P(Lookups, CancelledLookupAnswersEmptyAndUsersCarryMobileAndMail) {
     EXPECT_EQ(Script().Calls, 2);
 }
 
-TEST_P(Lookups, DatePickerAnswersADayOrNothing) {
+TEST_F(WorkCenterManager, DatePickerAnswersADayOrNothing) {
     Script().DayAnswer = "20261231";
     EXPECT_EQ(S(F2.Invoke("ShowInputDay",
                           {VarArrayOf({Variant(false), Variant("20261213"), Variant("COMP01")})})),
