@@ -86,20 +86,22 @@ void TCustomGrid::SetFixedCols(int v) {
     if (v < 0) OutOfRange();
     if (v >= ColCount())
         throw EInvalidGridOperation("Fixed column count must be less than column count");
+    // What stood at the first scrolling column stays there when there are fewer fixed ones
+    // (else the new first scrolling column would start scrolled away).
+    const int old = FFixedCols;
     FFixedCols = v;
-    FCurrent.X = std::max(FCurrent.X, v);
-    FAnchor.X = std::max(FAnchor.X, v);
-    FTopLeft.X = std::max(FTopLeft.X, v);
+    for (int* p : {&FCurrent.X, &FAnchor.X, &FTopLeft.X})
+        *p = *p == old && v < old ? v : std::max(*p, v);
     Invalidate();
 }
 
 void TCustomGrid::SetFixedRows(int v) {
     if (v < 0) OutOfRange();
     if (v >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
+    const int old = FFixedRows;
     FFixedRows = v;
-    FCurrent.Y = std::max(FCurrent.Y, v);
-    FAnchor.Y = std::max(FAnchor.Y, v);
-    FTopLeft.Y = std::max(FTopLeft.Y, v);
+    for (int* p : {&FCurrent.Y, &FAnchor.Y, &FTopLeft.Y})
+        *p = *p == old && v < old ? v : std::max(*p, v);
     Invalidate();
 }
 

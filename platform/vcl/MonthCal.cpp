@@ -66,9 +66,8 @@ std::string TMonthCalendar::DateText() const {
 }
 
 bool TMonthCalendar::SetDateText(const std::string& text) {
-    if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) {
-            return c >= '0' && c <= '9';
-        }))
+    if (text.size() != 8 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const int y = std::stoi(text.substr(0, 4)), m = std::stoi(text.substr(4, 2)),
               d = std::stoi(text.substr(6, 2));
@@ -182,8 +181,8 @@ void TMonthCalendar::MouseDown(TMouseButton button, TShiftState shift, int x, in
     if (NextButtonRect().Contains(p)) return MoveMonths(1);
     for (int cell = 0; cell < 42; ++cell)
         if (CellRect(cell).Contains(p)) {
-            const year_month_day to = FromDays(ToDays(FYear, FMonth, 1) +
-                                               std::chrono::days{cell - FirstOffset()});
+            const year_month_day to =
+                FromDays(ToDays(FYear, FMonth, 1) + std::chrono::days{cell - FirstOffset()});
             if (int(to.year()) >= kMinYear && int(to.year()) <= kMaxYear)
                 SetDate(int(to.year()), int(unsigned(to.month())), int(unsigned(to.day())));
             return;
@@ -255,7 +254,8 @@ void TMonthCalendar::Paint() {
             canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
             canvas->Brush()->SetColor(clHighlight);
             canvas->FillRect({r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
-            if (Focused()) canvas->DrawFocusRect({r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
+            if (Focused())
+                canvas->DrawFocusRect({r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1});
         }
         if (dy == FToday[0] && dm == FToday[1] && dd == FToday[2]) {
             canvas->Brush()->SetStyle(TBrushStyle::bsSolid);

@@ -164,7 +164,7 @@ void TfrmF2Window::Setup(const TLookupRequest& request) {
             w = widest ? canvas->TextWidth(*widest) : 0;
         }
         w = std::max(w, canvas->TextWidth(col.Caption));
-        FWidths[c] = std::clamp(w + 12, kMinColumn, kMaxColumn);
+        FWidths[c] = std::clamp(w + 16, kMinColumn, kMaxColumn);
     }
     const int th = canvas->TextHeight("国");
     grdRows->SetDefaultRowHeight(th + 5);
@@ -176,7 +176,6 @@ void TfrmF2Window::Setup(const TLookupRequest& request) {
         total += FWidths[c] + 1;
     }
     if (columns == 0) grdRows->SetColWidths(0, 200);
-    grdRows->SetLeftCol(0); // the grid keeps its first scrolling column from before
     // The window fits the columns, within the screen.
     const int width = std::clamp(total + 8, 380, std::max(380, Screen().Width - 80));
     const int height = 32 + 38 + (th + 6) * 17 + 6;
@@ -265,7 +264,10 @@ void TfrmF2Window::MoveTo(long position) {
 void TfrmF2Window::Toggle(std::size_t row) {
     if (!FMulti || row >= FTicked.size()) return;
     FTicked[row] = !FTicked[row];
-    FTickCount += FTicked[row] ? 1 : size_t(-1);
+    if (FTicked[row])
+        ++FTickCount;
+    else
+        --FTickCount;
     grdRows->Invalidate();
     ShowCount();
 }
@@ -390,7 +392,8 @@ void TfrmF2Window::grdRowsDrawCell(rtl::TObject*, int col, int row, const TRect&
     const size_t index = FShown[pos];
     if (tickCol) {
         // A check box, ticked or not.
-        const int s = 11, x = (rect.Left + rect.Right - s) / 2, y = (rect.Top + rect.Bottom - s) / 2;
+        const int s = 11, x = (rect.Left + rect.Right - s) / 2,
+                  y = (rect.Top + rect.Bottom - s) / 2;
         canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
         canvas->Brush()->SetColor(clWindow);
         canvas->FillRect({x, y, x + s, y + s});

@@ -69,8 +69,8 @@ void TfrmInputDay::Setup(const std::string& caption, const std::string& initial)
     if (!calDay->SetDateText(initial))
         calDay->SetDate(calDay->TodayYear(), calDay->TodayMonth(), calDay->TodayDay());
     char buf[32];
-    std::snprintf(buf, sizeof buf, "今天 %04d/%02d/%02d", calDay->TodayYear(),
-                  calDay->TodayMonth(), calDay->TodayDay());
+    std::snprintf(buf, sizeof buf, "今天 %04d/%02d/%02d", calDay->TodayYear(), calDay->TodayMonth(),
+                  calDay->TodayDay());
     lblToday->SetCaption(buf);
 }
 

@@ -23,7 +23,9 @@ struct GridLog : TObject {
         Events.push_back("edit " + std::to_string(c) + "," + std::to_string(r) + "=" + v);
     }
     std::vector<std::string> Drawn;
+    std::vector<int> Rows;
     void Draw(TObject* s, int c, int r, const TRect& rect, TGridDrawState st) {
+        if (c == 1) Rows.push_back(r);
         if (c == 2 && r == 2) {
             auto* g = static_cast<TStringGrid*>(s);
             g->Canvas()->Brush()->SetColor(clLime);
@@ -65,6 +67,27 @@ TEST_F(GridTest, SizesAndFixedCountsAreChecked) {
     EXPECT_EQ(Grid->Col(), 0);
     Grid->SetColCount(3);
     EXPECT_EQ(Grid->ColWidths(2), 64);
+}
+
+TEST_F(GridTest, FewerFixedColumnsAndRowsShowTheFirstOnes) {
+    Grid->SetFixedCols(0);
+    Grid->SetFixedRows(0);
+    EXPECT_EQ(Grid->LeftCol(), 0);
+    EXPECT_EQ(Grid->TopRow(), 0);
+    EXPECT_EQ(Grid->Col(), 0);
+    EXPECT_EQ(Grid->Row(), 0);
+    EXPECT_FALSE(Grid->CellRect(0, 0).IsEmpty());
+}
+
+TEST_F(GridTest, ALongGridPaintsWhatIsInView) {
+    Grid->SetRowCount(200000);
+    Grid->SetRow(150000);
+    Grid->SetOnDrawCell(rtl::MethodOf<&GridLog::Draw>(&L));
+    Grid->PaintImage();
+    // the heading, then from the top row down as far as the grid is high
+    const int top = Grid->TopRow();
+    EXPECT_EQ(L.Rows, (std::vector<int>{0, top, top + 1, top + 2}));
+    EXPECT_EQ(top + 2, 150000);
 }
 
 TEST_F(GridTest, CellsRowsAndColumns) {

@@ -89,8 +89,8 @@ TEST_F(MonthCalendar, ClicksChooseDaysAndTurnMonths) {
     EXPECT_TRUE(Cal->DayRect(32).IsEmpty());
     // The first cell is the Sunday before: February 25th.
     TRect first = Cal->DayRect(1);
-    click({first.Left - 5 * first.Width(), first.Top, first.Left - 4 * first.Width(),
-           first.Bottom});
+    click(
+        {first.Left - 5 * first.Width(), first.Top, first.Left - 4 * first.Width(), first.Bottom});
     EXPECT_EQ(Cal->DateText(), "20240225");
     click(Cal->NextButtonRect());
     EXPECT_EQ(Cal->DateText(), "20240325");

@@ -77,8 +77,8 @@ TEST_F(LookupWindow, KeysMoveFromTheSearchBoxAndEnterChooses) {
         const struct {
             uint16_t key;
             size_t current;
-        } steps[] = {{VK_DOWN, 1}, {VK_DOWN, 2}, {VK_UP, 1},    {kEnd, 4},
-                     {VK_DOWN, 4}, {kHome, 0},   {VK_UP, 0},    {kPageDown, 4},
+        } steps[] = {{VK_DOWN, 1}, {VK_DOWN, 2}, {VK_UP, 1},  {kEnd, 4},
+                     {VK_DOWN, 4}, {kHome, 0},   {VK_UP, 0},  {kPageDown, 4},
                      {kPageUp, 0}, {VK_DOWN, 1}, {VK_DOWN, 2}};
         for (const auto& s : steps) {
             Key(f.edSearch, s.key);

@@ -64,7 +64,9 @@ protected:
 workcenter::TLookupRequest Catalogue(size_t rows) {
     workcenter::TLookupRequest r;
     r.Caption = "客户查询";
-    r.Columns = {{"MA001", "客户编号"}, {"MA002", "客户简称"}, {"MA003", "联系人"},
+    r.Columns = {{"MA001", "客户编号"},
+                 {"MA002", "客户简称"},
+                 {"MA003", "联系人"},
                  {"MA008", "信用额度", 0, true}};
     const char* names[] = {"华东贸易", "北方钢铁", "华南电子", "西部物流", "东海船务"};
     const char* people[] = {"张伟", "王芳", "李娜", "刘洋", "陈静"};
@@ -140,8 +142,8 @@ TEST_F(PickerViews, DatePickerTakesRealKeys) {
 }
 
 TEST_F(PickerViews, PhrasePickerTakesRealKeys) {
-    const std::vector<std::string> phrases = {"货款已收", "客户倒闭，无法收回", "Bad debt written off",
-                                              "无法联系客户", "客户破产清算"};
+    const std::vector<std::string> phrases = {
+        "货款已收", "客户倒闭，无法收回", "Bad debt written off", "无法联系客户", "客户破产清算"};
     OnModal<TfrmPhrase>([](TfrmPhrase& f) {
         Render(f, "phrase.png");
         QWidget* filter = W(f.edFilter);
