@@ -35,6 +35,20 @@ const std::vector<TCommandSpec>& ScriptCommands() {
     return commands;
 }
 
+bool IsScriptKey(const std::string& word) {
+    static const char* const keys[] = {
+        "tab",       "shift+tab", "enter",  "esc",       "escape",   "up",     "down",
+        "left",      "right",     "home",   "end",       "pgup",     "pgdn",   "del",
+        "backspace", "space",     "insert", "ctrl+home", "ctrl+end", "ctrl+a", "ctrl+tab"};
+    if (word.size() < 3 || word.front() != '{' || word.back() != '}') return false;
+    const std::string name = rtl::LowerCase(word.substr(1, word.size() - 2));
+    for (const char* k : keys)
+        if (name == k) return true;
+    for (int f = 1; f <= 12; ++f)
+        if (name == "f" + std::to_string(f)) return true;
+    return false;
+}
+
 std::vector<std::string> SplitScriptLine(const std::string& text, int line) {
     std::vector<std::string> words;
     size_t i = 0;
@@ -95,6 +109,12 @@ std::vector<TScriptLine> ParseScript(const std::string& text) {
                                      (spec->MaxArgs < 0 ? std::string("any number of")
                                                         : std::to_string(spec->MaxArgs))) +
                           " words, not " + std::to_string(n) + " (usage: " + spec->Usage + ")");
+        if (l.Command == "keys")
+            for (size_t i = 1; i < l.Args.size(); ++i) {
+                const std::string& w = l.Args[i];
+                if (w.size() > 2 && w.front() == '{' && w.back() == '}' && !IsScriptKey(w))
+                    throw EScriptError(line, "unknown key " + w + " (docs/shell.md lists them)");
+            }
         if (l.Command == "expect") {
             const std::string what = rtl::LowerCase(l.Args[0]);
             const int want = what == "value" ? 3 : 2;

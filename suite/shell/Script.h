@@ -36,6 +36,10 @@ struct TCommandSpec {
 // Every command the language knows, in the order docs/shell.md lists them.
 const std::vector<TCommandSpec>& ScriptCommands();
 
+// Whether a word of "keys" in braces names a key the language knows ("{Tab}", "{F2}", ...;
+// without regard to case). Words without braces are text to type.
+bool IsScriptKey(const std::string& word);
+
 // Splits one line into words; throws EScriptError (with line) for an unterminated quote.
 std::vector<std::string> SplitScriptLine(const std::string& text, int line);
 

@@ -61,6 +61,7 @@ TEST(ShellScriptParse, ErrorsCarryTheLineAndTheReason) {
         {"expect colour red\n", 1, "expect what? 'colour'"},
         {"expect value ed01\n", 1, "usage: expect"},
         {"login a b c d\n", 1, "takes 2 to 3 words, not 4"},
+        {"login a b\nkeys ed01 x {Tab} {F13}\n", 2, "unknown key {F13}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Script);
@@ -154,7 +155,6 @@ TEST(ShellScript, FailuresStopAtTheirLine) {
          "t.script:3: the dialog '客户不可空白' has no button 'Maybe'"},
         {"login DEMO Demo@2026\nanswer OK\n", "t.script:2: no dialog came to answer"},
         {"login DEMO Demo@2026\nexpect state 1\n", "t.script:2: no form has closed yet"},
-        {"login DEMO Demo@2026\nkeys - {Nope}\n", "unknown key {Nope}"},
         {"login DEMO Demo@2026\nexpect jobs 3\n", "t.script:2: 0 jobs, expected 3"},
         {"login DEMO Demo@2026\ncancel 20261201000001\n", "not one of DEMO's jobs"},
     };
