@@ -167,18 +167,37 @@ private:
         FArmedAnswer.clear();
         FArmedPick.clear();
         QPointer<QWidget> dialog(w);
+        ++FResponding;
         QTimer::singleShot(0, this, [this, dialog, answer, pick, line] {
+            --FResponding;
             if (!dialog) return;
             std::string why;
             if (!(answer.empty() ? Pick(dialog, pick, why) : Answer(dialog, answer, why)))
                 Fail(line, why);
+            Answered(dialog);
         });
     }
 
     // ---- running
 
+    // A window just answered closes when its own loop sees the answer: the next command
+    // waits for that (a while at most).
+    void Answered(QWidget* dialog) {
+        FAnswered = dialog;
+        FAnsweredAt.start();
+    }
+    bool WaitingForAnswer() {
+        if (FResponding > 0) return true;
+        return FAnswered && FAnswered->isVisible() &&
+               FAnsweredAt.elapsed() < FOptions.CommandTimeoutMs;
+    }
+
     void Step() {
         if (FDone) return;
+        if (WaitingForAnswer()) {
+            QTimer::singleShot(FOptions.StepDelayMs, this, [this] { Step(); });
+            return;
+        }
         // A command that lets the event loop run is not interrupted by the next one, unless
         // it waits in a dialog the next lines answer.
         if (FPumping > 0 && !OpenDialog()) {
@@ -390,11 +409,10 @@ private:
             search->selectAll();
             search->insert(Q(text));
             QApplication::processEvents();
-            for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-                if (b->isVisible() && b->isEnabled() && ButtonMatches(b, "ok")) {
-                    Click(b, b->rect().center());
-                    return true;
-                }
+            // Enter takes the first row found, as a user of the window does.
+            QPointer<QWidget> guard(window);
+            SendKey(search, Qt::Key_Return, Qt::NoModifier, "\r");
+            return true;
         }
         why = "the window '" + S(DialogText(window)) + "' lists no row with '" + text + "'";
         return false;
@@ -520,7 +538,9 @@ private:
         } else if (c == "answer" || c == "pick") {
             if (QWidget* d = OpenDialog()) {
                 std::string why;
+                QPointer<QWidget> guard(d);
                 if (!(c == "answer" ? Answer(d, a[0], why) : Pick(d, a[0], why))) Error(l, why);
+                Answered(guard);
             } else {
                 (c == "answer" ? FArmedAnswer : FArmedPick) = a[0];
                 FArmedLine = l.Line;
@@ -651,6 +671,9 @@ private:
     std::string FArmedAnswer, FArmedPick;
     int FArmedLine = 0;
     int FPumping = 0;
+    int FResponding = 0; // answers posted, not yet given
+    QPointer<QWidget> FAnswered;
+    QElapsedTimer FAnsweredAt;
 };
 
 } // namespace

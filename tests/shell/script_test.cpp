@@ -8,6 +8,8 @@
 #include "suite/shell/ShellWindows.h"
 #include "tests/support/GuiEnvironment.h"
 
+#include "suite/workcenter/LookupWindows.h"
+
 #include "platform/db/ADODB.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
@@ -211,6 +213,24 @@ TEST(ShellScript, ControlsOfThePlatformByTheirComponentNames) {
     EXPECT_EQ(grid->Row(), grid->FixedRows() + 2);
     EXPECT_EQ(grid->Col(), grid->FixedCols() + 3);
     delete form;
+}
+
+TEST(ShellScript, PickAnswersTheWorkCentersLookupWindow) {
+    // The work center's lookup window, run modally while the script waits: pick types into
+    // its search box and takes the first row found.
+    shelltest::Installation inst;
+    workcenter::TLookupRequest request;
+    request.Caption = "客户";
+    request.Columns = {{"MA001", "客户代号"}, {"MA002", "简称"}};
+    request.Rows = {{"C0001", "华东电子"}, {"C0002", "南方贸易"}, {"C0003", "北方机电"}};
+    std::vector<size_t> chosen{99};
+    QTimer::singleShot(300, qApp, [&] { chosen = workcenter::ShowLookupWindow(request); });
+    const ScriptResult r = RunScriptText(inst, "login DEMO Demo@2026\n"
+                                               "pick 北方\n"
+                                               "wait 1500\n"
+                                               "expect dialog 客户\n");
+    EXPECT_EQ(r.Exit, 0) << r.Err << r.Out;
+    EXPECT_EQ(chosen, (std::vector<size_t>{2}));
 }
 
 TEST(ShellJobMonitor, RowsFailuresStandOutAndOnlyWaitingJobsCancel) {
