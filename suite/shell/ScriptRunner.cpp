@@ -169,11 +169,12 @@ private:
         QPointer<QWidget> dialog(w);
         ++FResponding;
         QTimer::singleShot(0, this, [this, dialog, answer, pick, line] {
-            --FResponding;
-            if (!dialog) return;
+            // No command runs while the answer is given (it may let the event loop run).
             std::string why;
-            if (!(answer.empty() ? Pick(dialog, pick, why) : Answer(dialog, answer, why)))
-                Fail(line, why);
+            const bool ok =
+                !dialog || (answer.empty() ? Pick(dialog, pick, why) : Answer(dialog, answer, why));
+            --FResponding;
+            if (!ok) Fail(line, why);
             Answered(dialog);
         });
     }
@@ -328,7 +329,12 @@ private:
     }
 
     void SendKey(QWidget* target, int key, Qt::KeyboardModifiers mods, const QString& text) {
-        QWidget* to = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+        // The focused widget of the target's window takes the key; a focus elsewhere (another
+        // window not yet deactivated) does not.
+        QWidget* to = target;
+        if (QWidget* f = QApplication::focusWidget();
+            f && (!target || f->window() == target->window()))
+            to = f;
         QPointer<QWidget> guard(to);
         QKeyEvent press(QEvent::KeyPress, key, mods, text);
         QApplication::sendEvent(to, &press);
@@ -405,6 +411,7 @@ private:
                     break;
                 }
         if (search) {
+            Activate(window);
             search->setFocus(Qt::MouseFocusReason);
             search->selectAll();
             search->insert(Q(text));
@@ -539,7 +546,10 @@ private:
             if (QWidget* d = OpenDialog()) {
                 std::string why;
                 QPointer<QWidget> guard(d);
-                if (!(c == "answer" ? Answer(d, a[0], why) : Pick(d, a[0], why))) Error(l, why);
+                ++FResponding;
+                const bool ok = c == "answer" ? Answer(d, a[0], why) : Pick(d, a[0], why);
+                --FResponding;
+                if (!ok) Error(l, why);
                 Answered(guard);
             } else {
                 (c == "answer" ? FArmedAnswer : FArmedPick) = a[0];
