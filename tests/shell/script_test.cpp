@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -284,6 +285,26 @@ TEST(ShellWindows, LoginDialogAndPictures) {
     password->setText(shelltest::kPassword);
     EXPECT_TRUE(dialog.TryLogin());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    // Three failures: a clear message box, and the dialog gives up.
+    shell::TLogin strict(inst.Conn());
+    shell::TLoginDialog locked(strict);
+    locked.findChild<QLineEdit*>("user")->setText("DEMO");
+    QString boxText;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            box->accept();
+        }
+    });
+    poll.start(10);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(locked.TryLogin());
+    poll.stop();
+    EXPECT_TRUE(boxText.contains("Three failed log-ins")) << boxText.toStdString();
+    EXPECT_EQ(locked.result(), QDialog::Rejected);
+    EXPECT_TRUE(strict.IsLocked());
 
     inst.AddJob("20261201000001", "DEMO", "done", 1, "B", "写销完成 3 笔");
     inst.AddJob("20261201000002", "DEMO", "failed", 0, "B", "WODB57S.so: not found");
