@@ -225,7 +225,7 @@ void TMainWindow::Notified(TOpen* open, int code) {
         QTimer::singleShot(0, this, [this, open] { Forget(open); });
         return;
     }
-    Status(open->Program.ID + ": " + NotifyText(code), code != ncFormShown && code != ncFormHidden);
+    Status(open->Program.ID + ": " + NotifyText(code));
 }
 
 void TMainWindow::Forget(TOpen* open) {
