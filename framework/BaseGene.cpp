@@ -101,7 +101,6 @@ void TfrmBaseGene::DeclarePublished(rtl::TClassBuilder<TfrmBaseGene>& c) {
 void TfrmBaseGene::FormCreate(rtl::TObject* Sender) {
     TKTForm::FormCreate(Sender);
     if (SystemCodePage() == "950") rtl::DateSeparator = '/';
-    vcl::Application().HintPause = std::max(vcl::Application().HintPause, 500);
     FVersion = FrameworkVersion;
     FParentWnd = 0;
     FCompanyID.clear();

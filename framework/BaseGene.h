@@ -36,22 +36,13 @@ class TSocketConnection;
 class TSimpleObjectBroker;
 } // namespace midas
 
-// The interface a job's server library hands out through its export "GetSvrController": the
-// first method takes the run parameters; Release frees the object.
-class ISvrRunner {
-public:
-    virtual void Execute(const ole::Variant& params) = 0;
-    virtual void Release() = 0;
-
-protected:
-    ~ISvrRunner() = default;
-};
-
-// The download check of a newer server library: given the module file and the work center's
-// file-list answer, true when the file is present and current (it may fetch a newer copy
-// first). The framework calls it through this pointer so that the download service plugs in
-// without the form knowing it; unset, a file that exists passes.
-using TNewFileCheck = bool (*)(const std::string& fileName, const ole::Variant& fileList);
+// The check that the job's server library is current before it runs in this process: given
+// the work center's file information for it, the local file, whether the user may be asked,
+// true when the file may be used (a newer copy may be fetched first), else false with the
+// reason. It is the download service's file update, plugged in by whoever links that service
+// (the plug-in); unset, a file that exists may be used.
+using TNewFileCheck = bool (*)(const std::string& FileInfo, const std::string& LocalFile,
+                               bool Interactive, std::string& Failure);
 void SetNewFileCheck(TNewFileCheck check);
 TNewFileCheck NewFileCheck();
 

@@ -9,6 +9,8 @@
 #include "services/CompProps.h"
 #include "services/LibStrs.h"
 #include "services/OrvaneINI.h"
+// The job libraries' export: one interface shared by every caller, header only.
+#include "suite/reportcounter/SvrController.h"
 
 #include "platform/midas/SConnect.h"
 #include "platform/ole/ComObj.h"
@@ -104,7 +106,7 @@ TNewFileCheck NewFileCheck() {
 // ---- the socket and the application server ---------------------------------------------------
 
 bool TfrmBaseGene::ConnectMainMidas(midas::TSocketConnection* Connection,
-                                    midas::TSimpleObjectBroker* Broker) {
+                                    midas::TSimpleObjectBroker*) {
     try {
         Connection->SetConnected(false);
         if (!FMsgCodes.empty()) {
@@ -118,7 +120,7 @@ bool TfrmBaseGene::ConnectMainMidas(midas::TSocketConnection* Connection,
                 const int c = ole::VarArrayLowBound(servers, 2);
                 const int r = ole::VarArrayLowBound(servers, 1);
                 Connection->SetAddress(ole::VarToStr(servers.At({r, c})));
-                if (Connection->ObjectBroker() == Broker) Connection->SetObjectBroker(nullptr);
+                Connection->SetObjectBroker(nullptr); // an explicit address needs no broker
                 Connection->SetPort(rtl::StrToIntDef(ole::VarToStr(servers.At({r + 1, c})),
                                                      midas::TSocketConnection::DefaultPort));
             }
@@ -371,9 +373,16 @@ int TfrmBaseGene::ShowMessageDialog(const std::string& Text, vcl::TMsgDlgType Dl
 void TfrmBaseGene::CallServer(const std::string& Name, const Variant& Params, Variant& Result) {
     Result = Variant();
     if (!HasObject(FCounter)) return;
-    Result = FCounter.Invoke("GetCounter",
-                             {Variant(rtl::UpperCase(Name)), Params,
-                              ole::VarArrayOf({Variant(FCompanyID), Variant(FCompanyDB)})});
+    // A server that fails in the middle of the call leaves no answer and a logged reason.
+    try {
+        Result = FCounter.Invoke("GetCounter",
+                                 {Variant(rtl::UpperCase(Name)), Params,
+                                  ole::VarArrayOf({Variant(FCompanyID), Variant(FCompanyDB)})});
+    } catch (const std::exception& e) {
+        AddErrorText(rtl::UpperCase(Name) + ": " + e.what());
+        Result = Variant();
+        return;
+    }
     if (Converted()) {
         Variant out;
         FromServerText(Result, out);
@@ -566,7 +575,11 @@ bool TfrmBaseGene::RunServerLocally(const Variant& JobNo, const std::string& Pro
         } catch (const std::exception& e) {
             AddErrorText(e.what());
         }
-        return gNewFileCheck ? gNewFileCheck(path, fileList) : win::FileExists(path);
+        if (!gNewFileCheck) return win::FileExists(path);
+        std::string failure;
+        const bool ok = gNewFileCheck(ole::VarToStr(fileList), path, FInteractive, failure);
+        if (!ok) AddErrorText(failure.empty() ? path : failure);
+        return ok;
     };
     std::string path;
     bool found = false;
@@ -593,9 +606,9 @@ bool TfrmBaseGene::RunServerLocally(const Variant& JobNo, const std::string& Pro
         return false;
     }
     bool ok = false;
-    using GetFn = ISvrRunner* (*)();
+    using GetFn = reportcounter::GetSvrControllerFn;
     if (auto get = reinterpret_cast<GetFn>(win::GetProcAddress(lib, "GetSvrController"))) {
-        ISvrRunner* runner = nullptr;
+        reportcounter::ISvrController* runner = nullptr;
         try {
             runner = get();
             Variant params;

@@ -117,7 +117,7 @@ TEST(PluginLoader, SaysWhichFileFailedAndWhy) {
     EXPECT_EQ(plugin::PluginFileName("/opt/C_PKG", "WODB57"), "/opt/C_PKG/WODB57C.so");
 }
 
-TEST(Controller, WithoutAFormAnswersAndNeverRaises) {
+TEST(PluginController, WithoutAFormAnswersAndNeverRaises) {
     TShell shell(PlgT01());
     auto& c = *shell.Controller;
     std::u16string version = u"kept";
@@ -147,7 +147,7 @@ TEST(Controller, WithoutAFormAnswersAndNeverRaises) {
     EXPECT_EQ(shell.Log(), Lines{"320"});
 }
 
-TEST(Controller, SubmissionRunsThroughTheFormAndReportsBack) {
+TEST(PluginController, SubmissionRunsThroughTheFormAndReportsBack) {
     TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams()), 0) << Join(shell.WorkCenter->Messages());
@@ -190,7 +190,7 @@ TEST(Controller, SubmissionRunsThroughTheFormAndReportsBack) {
     EXPECT_TRUE(c.FormFreed());
 }
 
-TEST(Controller, CancelLeavesRunStateTwo) {
+TEST(PluginController, CancelLeavesRunStateTwo) {
     TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams()), 0);
@@ -201,7 +201,7 @@ TEST(Controller, CancelLeavesRunStateTwo) {
     EXPECT_EQ(shell.Log().back(), "304 state 2 result ");
 }
 
-TEST(Controller, ShowModalAnswersTheModalResult) {
+TEST(PluginController, ShowModalAnswersTheModalResult) {
     TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams()), 0);
@@ -216,7 +216,7 @@ TEST(Controller, ShowModalAnswersTheModalResult) {
 // The reports with which the form closes itself, as the counter's message texts are asked for.
 // A report made before the services exist reaches the counter only when the connection step
 // reports it again.
-TEST(Controller, ReportsAndThePostedClose) {
+TEST(PluginController, ReportsAndThePostedClose) {
     struct Case {
         const char* Name;
         std::string Library;
@@ -256,7 +256,7 @@ TEST(Controller, ReportsAndThePostedClose) {
     }
 }
 
-TEST(Controller, RepeatedExecuteKeepsOneHookAndTheFirstParameters) {
+TEST(PluginController, RepeatedExecuteKeepsOneHookAndTheFirstParameters) {
     TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams("DS")), 0);
@@ -275,7 +275,7 @@ TEST(Controller, RepeatedExecuteKeepsOneHookAndTheFirstParameters) {
 // Anything that is not a one-dimensional array of five from 0 is refused: what has fewer than
 // five elements is reported as such and the form closes; what cannot be read leaves the form to
 // the shell.
-TEST(Controller, HostArraysOfTheWrongShapeAreRefused) {
+TEST(PluginController, HostArraysOfTheWrongShapeAreRefused) {
     Variant twoDim = ole::VarArrayCreate({0, 1, 0, 4});
     Variant fromOne = ole::VarArrayCreate({1, 5});
     for (int i = 1; i <= 5; ++i)
@@ -306,7 +306,7 @@ TEST(Controller, HostArraysOfTheWrongShapeAreRefused) {
     }
 }
 
-TEST(Controller, RunParametersOfEveryShape) {
+TEST(PluginController, RunParametersOfEveryShape) {
     TShell shell(PlgT01());
     auto& c = *shell.Controller;
     ASSERT_EQ(c.Execute(HostParams()), 0);
@@ -353,7 +353,7 @@ TEST(Controller, RunParametersOfEveryShape) {
     EXPECT_EQ(c.RunResult, Variant("J0002"));
 }
 
-TEST(Controller, ErrorsOfTheJobsOwnInitialisationReachTheShell) {
+TEST(PluginController, ErrorsOfTheJobsOwnInitialisationReachTheShell) {
     TShell shell(PlgT01());
     auto& c = *shell.Controller;
     try {
@@ -368,7 +368,7 @@ TEST(Controller, ErrorsOfTheJobsOwnInitialisationReachTheShell) {
     EXPECT_EQ(shell.Log(), (Lines{"256", "destroy", "304 state 0 result "}));
 }
 
-TEST(Controller, ALibraryWithoutItsFormClassSaysSo) {
+TEST(PluginController, ALibraryWithoutItsFormClassSaysSo) {
     TShell shell(Library(std::string(PLUGIN_DIR) + "/NOFORMC.so"));
     try {
         shell.Controller->Execute(HostParams());
@@ -381,7 +381,7 @@ TEST(Controller, ALibraryWithoutItsFormClassSaysSo) {
     EXPECT_EQ(shell.Log(), Lines{});
 }
 
-TEST(Controller, DestroyingItFreesTheFormAndReportsFirst) {
+TEST(PluginController, DestroyingItFreesTheFormAndReportsFirst) {
     TShell shell(PlgT01());
     ASSERT_EQ(shell.Controller->Execute(HostParams()), 0);
     EXPECT_EQ(shell.Controller->Command(5, 0, RunBlock(5, VarArrayOf({"mark", "J0003"}))), 0);
@@ -390,7 +390,7 @@ TEST(Controller, DestroyingItFreesTheFormAndReportsFirst) {
     EXPECT_EQ(shell.Log(), (Lines{"256", "run 5", "destroy", "304 state 1 result J0003"}));
 }
 
-TEST(Controller, TheShellMayFreeItFromTheLastNotification) {
+TEST(PluginController, TheShellMayFreeItFromTheLastNotification) {
     TShell shell(PlgT01());
     shell.FreeOnDestroyed = true;
     ASSERT_EQ(shell.Controller->Execute(HostParams()), 0);

@@ -64,6 +64,12 @@ TEST(PluginInQtShell, TheFormIsAWindowOfTheShellsApplication) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0]->windowTitle().toStdString(), std::string(kProgramName) + "[Test company]");
     EXPECT_NE(c.GetHandle(), 0u);
+    // The user minimised it; the shell asks for it again: restored and in front.
+    shown[0]->showMinimized();
+    ASSERT_TRUE(shown[0]->isMinimized());
+    c.SetVisible(-1);
+    EXPECT_FALSE(shown[0]->isMinimized());
+    EXPECT_EQ(c.GetVisible(), -1);
 
     EXPECT_EQ(c.Command(5, 0, RunBlock(5, VarArrayOf({"submit", "J0005"}))), 0);
     // The release the form posted is the event loop's to deliver.
