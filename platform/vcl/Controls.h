@@ -252,6 +252,12 @@ public:
     virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void MouseMove(TShiftState shift, int x, int y);
+    // The mouse wheel turned over the control (delta in 120ths of a notch, positive away from
+    // the user); answers whether the control used it.
+    virtual bool MouseWheel(TShiftState shift, int delta, int x, int y) {
+        (void)shift, (void)delta, (void)x, (void)y;
+        return false;
+    }
     // Drag and drop. A left press on a control with DragMode dmAutomatic begins a drag; while
     // it lasts the source's mouse moves look for the control under the point in the same form
     // and ask it (DragOver: enter, move, leave); the release drops on a target whose last

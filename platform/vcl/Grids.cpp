@@ -573,6 +573,14 @@ c.Event("OnGetEditText", &TDrawGrid::FOnGetEditText, "TGetEditEvent");
 c.Event("OnSetEditText", &TDrawGrid::FOnSetEditText, "TSetEditEvent");
 RTL_END_CLASS
 
+bool TDrawGrid::MouseWheel(TShiftState, int delta, int, int) {
+    const int rows = -delta / 120;
+    if (rows == 0) return false;
+    const int row = std::clamp(Row() + rows, FixedRows(), RowCount() - 1);
+    if (row != Row()) FocusCell(Col(), row, true);
+    return true;
+}
+
 bool TDrawGrid::SelectCell(int col, int row) {
     bool can = true;
     FOnSelectCell(this, col, row, can);

@@ -180,6 +180,9 @@ class TDrawGrid : public TCustomGrid {
     RTL_DECLARE_CLASS(TDrawGrid, TCustomGrid)
 public:
     using TCustomGrid::TCustomGrid;
+    // Each notch of the wheel moves the current row by one, as the VCL's grid does (a data
+    // grid would move its dataset instead, and keeps the wheel out).
+    bool MouseWheel(TShiftState shift, int delta, int x, int y) override;
 
 protected:
     bool SelectCell(int col, int row) override;

@@ -115,14 +115,25 @@ TRect TMonthCalendar::TitleRect() const {
     return {0, 0, Width(), TitleHeight()};
 }
 
+// The title's buttons, square, from the outside in: year, then month.
+TRect TMonthCalendar::PrevYearButtonRect() const {
+    const int h = TitleHeight();
+    return {2, 2, h - 2, h - 2};
+}
+
 TRect TMonthCalendar::PrevButtonRect() const {
     const int h = TitleHeight();
-    return {2, 2, 2 + h, h - 2};
+    return {h, 2, 2 * h - 4, h - 2};
 }
 
 TRect TMonthCalendar::NextButtonRect() const {
     const int h = TitleHeight();
-    return {Width() - 2 - h, 2, Width() - 2, h - 2};
+    return {Width() - 2 * h + 4, 2, Width() - h, h - 2};
+}
+
+TRect TMonthCalendar::NextYearButtonRect() const {
+    const int h = TitleHeight();
+    return {Width() - h + 2, 2, Width() - 2, h - 2};
 }
 
 // Six weeks of seven cells below the weekday titles; cell 0 is the Sunday of the first week.
@@ -177,8 +188,10 @@ void TMonthCalendar::MouseDown(TMouseButton button, TShiftState shift, int x, in
     if (button != TMouseButton::mbLeft) return;
     if (CanFocus() && !Focused()) SetFocus();
     const TPoint p{x, y};
+    if (PrevYearButtonRect().Contains(p)) return MoveMonths(-12);
     if (PrevButtonRect().Contains(p)) return MoveMonths(-1);
     if (NextButtonRect().Contains(p)) return MoveMonths(1);
+    if (NextYearButtonRect().Contains(p)) return MoveMonths(12);
     for (int cell = 0; cell < 42; ++cell)
         if (CellRect(cell).Contains(p)) {
             const year_month_day to =
@@ -208,7 +221,8 @@ void TMonthCalendar::Paint() {
     TRect tr = title;
     DrawTextRect(*canvas, caption, tr, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     canvas->Font()->SetStyle(TFontStyles{});
-    auto arrow = [&](const TRect& r, bool left) {
+    // A button with one arrow (the month) or two (the year).
+    auto arrow = [&](const TRect& r, bool left, bool twice) {
         canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
         canvas->Brush()->SetColor(clBtnFace);
         canvas->FillRect(r);
@@ -216,16 +230,21 @@ void TMonthCalendar::Paint() {
         canvas->MoveTo(r.Right - 1, r.Top);
         canvas->LineTo(r.Right - 1, r.Bottom - 1);
         canvas->LineTo(r.Left, r.Bottom - 1);
-        const int cx = (r.Left + r.Right) / 2, cy = (r.Top + r.Bottom) / 2, s = r.Height() / 4;
+        const int cy = (r.Top + r.Bottom) / 2, s = r.Height() / 4;
         canvas->Brush()->SetColor(clBtnText);
         canvas->Pen()->SetColor(clBtnText);
-        if (left)
-            canvas->Polygon({{cx - s / 2, cy}, {cx + s / 2, cy - s}, {cx + s / 2, cy + s}});
-        else
-            canvas->Polygon({{cx + s / 2, cy}, {cx - s / 2, cy - s}, {cx - s / 2, cy + s}});
+        for (int i = 0; i < (twice ? 2 : 1); ++i) {
+            const int cx = (r.Left + r.Right) / 2 + (twice ? (i == 0 ? -s / 2 - 1 : s / 2 + 1) : 0);
+            if (left)
+                canvas->Polygon({{cx - s / 2, cy}, {cx + s / 2, cy - s}, {cx + s / 2, cy + s}});
+            else
+                canvas->Polygon({{cx + s / 2, cy}, {cx - s / 2, cy - s}, {cx - s / 2, cy + s}});
+        }
     };
-    arrow(PrevButtonRect(), true);
-    arrow(NextButtonRect(), false);
+    arrow(PrevYearButtonRect(), true, true);
+    arrow(PrevButtonRect(), true, false);
+    arrow(NextButtonRect(), false, false);
+    arrow(NextYearButtonRect(), false, true);
 
     // The weekday titles, Sunday and Saturday in red, over a line.
     canvas->Brush()->SetStyle(TBrushStyle::bsClear);
@@ -267,6 +286,10 @@ void TMonthCalendar::Paint() {
         DrawTextRect(*canvas, std::to_string(dd), r,
                      DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
+    // The control's edge.
+    canvas->Brush()->SetStyle(TBrushStyle::bsSolid);
+    canvas->Brush()->SetColor(clBtnShadow);
+    canvas->FrameRect({0, 0, Width(), Height()});
 }
 
 } // namespace vcl

@@ -1,5 +1,6 @@
 // A month calendar: the days of one month in weeks under weekday titles, with the month and
-// year in a title bar between arrows to the previous and next month. One day is chosen; the
+// year in a title bar between arrows to the previous and next month and, outside them, to the
+// previous and next year. One day is chosen; the
 // keyboard moves it by day (Left/Right), by week (Up/Down) and by month (PgUp/PgDn; with Ctrl
 // by year); Home and End go to the month's first and last day. Today is marked.
 #pragma once
@@ -43,12 +44,14 @@ public:
     TRect TitleRect() const;
     TRect PrevButtonRect() const;
     TRect NextButtonRect() const;
+    TRect PrevYearButtonRect() const;
+    TRect NextYearButtonRect() const;
     // The cell of a day of the shown month; empty for a day outside it.
     TRect DayRect(int day) const;
 
     void KeyDown(uint16_t& key, TShiftState shift) override;
-    // A press on an arrow turns the month; on a day chooses it (a day of the month before or
-    // after shows that month).
+    // A press on an arrow turns the month (or the year); on a day chooses it (a day of the month
+    // before or after shows that month).
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseClick() override {}
     void Paint() override;

@@ -90,6 +90,17 @@ TEST_F(GridTest, ALongGridPaintsWhatIsInView) {
     EXPECT_EQ(top + 2, 150000);
 }
 
+TEST_F(GridTest, TheWheelMovesTheCurrentRowANotchARow) {
+    Grid->SetOnSelectCell({});
+    EXPECT_TRUE(Grid->MouseWheel({}, -240, 5, 5));
+    EXPECT_EQ(Grid->Row(), 3);
+    EXPECT_TRUE(Grid->MouseWheel({}, 120, 5, 5));
+    EXPECT_EQ(Grid->Row(), 2);
+    EXPECT_TRUE(Grid->MouseWheel({}, -1200, 5, 5)); // stops at the last row
+    EXPECT_EQ(Grid->Row(), 4);
+    EXPECT_FALSE(Grid->MouseWheel({}, 60, 5, 5)); // less than a notch
+}
+
 TEST_F(GridTest, CellsRowsAndColumns) {
     Grid->SetCells(1, 2, "x");
     EXPECT_EQ(Grid->Cells(1, 2), "x");

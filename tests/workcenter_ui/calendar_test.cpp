@@ -97,8 +97,13 @@ TEST_F(MonthCalendar, ClicksChooseDaysAndTurnMonths) {
     click(Cal->PrevButtonRect());
     click(Cal->PrevButtonRect());
     EXPECT_EQ(Cal->DateText(), "20240125");
+    click(Cal->NextYearButtonRect());
+    EXPECT_EQ(Cal->DateText(), "20250125");
+    click(Cal->PrevYearButtonRect());
+    click(Cal->PrevYearButtonRect());
+    EXPECT_EQ(Cal->DateText(), "20230125");
     Cal->MouseDown(TMouseButton::mbRight, {}, 100, 100);
-    EXPECT_EQ(Cal->DateText(), "20240125");
+    EXPECT_EQ(Cal->DateText(), "20230125");
 }
 
 TEST_F(MonthCalendar, PaintsTheChosenDayAndMarksToday) {

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace vcl;
 using workcenter::TfrmF2Window;
@@ -92,6 +93,12 @@ TEST_F(PickerViews, LookupWindowTakesRealKeys) {
         QTest::keyClick(search, Qt::Key_Down);
         QTest::keyClick(search, Qt::Key_Down);
         EXPECT_EQ(f.Current(), 11u); // C0012
+        // the wheel over the list moves in it
+        QWheelEvent wheel(QPointF(20, 40), W(f.grdRows)->mapToGlobal(QPointF(20, 40)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(W(f.grdRows), &wheel);
+        EXPECT_EQ(f.Current(), 12u);
+        QTest::keyClick(search, Qt::Key_Up);
         // typed on the list, a letter goes on in the search box
         f.grdRows->SetFocus();
         QTest::keyClick(W(f.grdRows), Qt::Key_5);

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWheelEvent>
 
 #include <unordered_map>
 
@@ -88,6 +89,8 @@ public:
         case QEvent::MouseButtonDblClick:
         case QEvent::MouseMove:
             return Mouse(object, static_cast<QMouseEvent*>(event));
+        case QEvent::Wheel:
+            return Wheel(object, static_cast<QWheelEvent*>(event));
         default:
             return false;
         }
@@ -128,6 +131,15 @@ private:
         if (!form || form == control || form->ActiveControl() == control) return;
         bool taken = control->CanFocus() && form->SetFocusedControl(control);
         if (!taken) ShowModelFocus(form);
+    }
+
+    // Widgets that scroll by themselves keep the wheel unless the model uses it.
+    static bool Wheel(QObject* object, QWheelEvent* event) {
+        TControl* control = ControlOf(qobject_cast<QWidget*>(object));
+        if (!control) return false;
+        const QPoint p = event->position().toPoint();
+        return control->MouseWheel(ShiftStateOf(event->modifiers(), event->buttons()),
+                                   event->angleDelta().y(), p.x(), p.y());
     }
 
     static bool Mouse(QObject* object, QMouseEvent* event) {
