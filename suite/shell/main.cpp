@@ -37,8 +37,12 @@ int Usage() {
         "       orvane run <program> --user <user> --company <company>\n"
         "                  [--set <control>=<value>]... [--mode <n>] [--password <p>]\n"
         "                                                an unattended run; exits with the run\n"
-        "                                                state (0 nothing submitted, 1 submitted,\n"
-        "                                                2 cancelled), 3 when it could not run\n");
+        "                                                state (1 submitted, 2 cancelled, 0 "
+        "nothing\n"
+        "                                                submitted in mode 0), 3 when it could "
+        "not\n"
+        "                                                run or an automatic run submitted "
+        "nothing\n");
     return kExitUsage;
 }
 
@@ -148,7 +152,15 @@ int RunUnattended(int argc, char** argv) {
         const int state = host.RunState();
         std::printf("%s: %s%s\n", p->ID.c_str(), shell::RunStateText(state).c_str(),
                     host.RunResult().empty() ? "" : (", job " + host.RunResult()).c_str());
-        return applied != 0 && state == rsNothing ? kExitFailed : state;
+        // An automatic run that submitted nothing did not happen: that is a failure, not the
+        // success an exit code of 0 would report.
+        if (state == rsNothing && (applied != 0 || mode != 0)) {
+            std::fprintf(stderr,
+                         "orvane run: %s submitted nothing (see the form's messages above)\n",
+                         p->ID.c_str());
+            return kExitFailed;
+        }
+        return state;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvane run: %s\n", e.what());
         return kExitFailed;

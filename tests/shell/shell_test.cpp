@@ -171,6 +171,9 @@ TEST(ShellProgram, UnattendedRunsAndNoDisplay) {
          "ORVANE_PASSWORD=Demo@2026", 1, "job J-C0007"},
         {"run SHT01 --user DEMO --company KT01 --set ed01=C0007 --mode 0",
          "ORVANE_PASSWORD=Demo@2026", 0, "nothing submitted"},
+        // An automatic run the form declines (an empty customer) is a failed run.
+        {"run SHT01 --user DEMO --company KT01 --set ed01=", "ORVANE_PASSWORD=Demo@2026", 3,
+         "SHT01 submitted nothing"},
         {"run SHT01 --user DEMO --company KT01 --set nosuch=1", "ORVANE_PASSWORD=Demo@2026", 3,
          "did not accept the run parameters"},
         {"run SHT01 --user DEMO --company KT01 --password Demo@2026 --set ed01=A", "", 1,
