@@ -97,6 +97,8 @@ TEST_F(ViewsTest, WidgetsStandWhereTheResourcesPutThemAndCaptionsAreDrawn) {
               W(static_cast<TControl*>(Form->FindComponent("pnlMain"))));
     EXPECT_EQ(W(Form->edNote)->mapTo(window, QPoint(0, 0)), QPoint(16 + 12, 112 + 28));
     EXPECT_EQ(static_cast<QLineEdit*>(W(Form->edCustomer))->text(), "C001");
+    // Widgets carry their component's name, so scripts of the shell find them.
+    EXPECT_EQ(window->findChild<QWidget*>("edCustomer"), W(Form->edCustomer));
 
     QImage shot = window->grab().toImage();
     shot.save(RenderPath("views-probe.png"));

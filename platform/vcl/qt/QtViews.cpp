@@ -355,7 +355,11 @@ void TWidgetView::Update(TViewChange what) {
     if (!FWidget) return;
     const bool all = what == TViewChange::vcAll;
     FSyncing = true;
-    if (all) UpdateParent();
+    if (all) {
+        UpdateParent();
+        // Scripts and accessibility tools find a control's widget by the component's name.
+        FWidget->setObjectName(ToQString(FControl.Name()));
+    }
     if (all || what == TViewChange::vcBounds) {
         if (IsWindow()) {
             // A window's position is that of its frame; Qt's size is the client area.
