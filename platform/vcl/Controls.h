@@ -303,6 +303,7 @@ public:
 
 protected:
     friend struct TDragManager;
+    friend class TCustomForm; // sizes every window on its first showing
     // Accept starts false; a control with OnDragOver accepts unless the handler refuses.
     virtual void DragOver(TObject* Source, int X, int Y, TDragState State, bool& Accept);
     virtual void DoEndDrag(TObject* Target, int X, int Y);

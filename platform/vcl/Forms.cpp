@@ -144,6 +144,15 @@ void TCustomForm::SetVisible(bool v) {
         FOnHide(this);
 }
 
+void TCustomForm::ResizeOnFirstShow(TWinControl& parent) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl* c = parent.Controls(i);
+        if (!c->InheritsFrom(TWinControl::StaticClassInfo()) || c->IsDestroying()) continue;
+        c->Resize();
+        ResizeOnFirstShow(*static_cast<TWinControl*>(c));
+    }
+}
+
 void TCustomForm::Show() {
     if (!Visible() &&
         (FPosition == TPosition::poScreenCenter || FPosition == TPosition::poDesktopCenter))
@@ -151,6 +160,13 @@ void TCustomForm::Show() {
                   Height());
     Realign(); // the layout holds from the first showing, with or without a window
     if (ViewsEnabled()) HandleNeeded(); // the window and its controls' widgets
+    if (!FShown) {
+        // The first showing sizes every window, as their creation does in the VCL: OnResize
+        // of each windowed control (parents before children), then of the form.
+        FShown = true;
+        ResizeOnFirstShow(*this);
+        Resize();
+    }
     SetVisible(true);
     Screen().FActiveForm = this;
     if (FActiveControl && FActiveControl->CanFocus())

@@ -110,11 +110,12 @@ protected:
 private:
     void CloseModal();
     TPoint WindowFrameSize() const; // title bar and borders
+    static void ResizeOnFirstShow(TWinControl& parent);
     TWinControl* FActiveControl = nullptr;
     TMainMenu* FMenu = nullptr;
     TWinControl* FFocusedControl = nullptr; // walks the chain while the focus moves
     unsigned FFocusCount = 0;
-    bool FKeyPreview = false, FModal = false, FCreated = false;
+    bool FKeyPreview = false, FModal = false, FCreated = false, FShown = false;
     int FModalResult = 0;
     TWindowState FWindowState = TWindowState::wsNormal;
     TPosition FPosition = TPosition::poDesigned;

@@ -191,6 +191,23 @@ TEST_F(LayoutTest, PanelsKeepAlignedChildrenOffTheirBorderAndBevels) {
     EXPECT_EQ(BoxOf(Find(Form, "C")), (Box{0, 0, 100, 60}));
 }
 
+TEST_F(LayoutTest, TheFirstShowingSizesEveryWindowOnceChildrenFirst) {
+    Read(Workbench);
+    struct Order : TObject {
+        std::vector<std::string> Names;
+        void Resized(TObject* s) { Names.push_back(static_cast<TComponent*>(s)->Name()); }
+    } order;
+    const TNotifyEvent handler = rtl::MethodOf<&Order::Resized>(&order);
+    for (const char* name : {"pnlTop", "pnlClient"})
+        Find(Form, name)->SetOnResize(handler);
+    Form->SetOnResize(handler);
+    Form->Show();
+    EXPECT_EQ(order.Names, (std::vector<std::string>{"pnlTop", "pnlClient", "Form1"}));
+    Form->Hide();
+    Form->Show(); // only the first showing creates the windows
+    EXPECT_EQ(order.Names.size(), 3u);
+}
+
 TEST_F(LayoutTest, AnchorsKeepTheirDistancesThroughShrinkingAndGrowing) {
     Read(Workbench);
     // pnlClient is 290 x 240.
