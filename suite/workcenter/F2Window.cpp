@@ -25,7 +25,6 @@ RTL_END_CLASS
 
 namespace {
 
-constexpr uint16_t kPageUp = 0x21, kPageDown = 0x22, kEnd = 0x23, kHome = 0x24;
 constexpr int kTickWidth = 22, kMinColumn = 40, kMaxColumn = 360;
 
 // How wide a text reads: one for an ASCII character, two for a Chinese one. Measuring every
@@ -312,25 +311,12 @@ void TfrmF2Window::KeyDown(uint16_t& key, TShiftState shift) {
     if (ActiveControl() != edSearch && ActiveControl() != grdRows) return;
     const long pos = grdRows->Row() - 1;
     const long page = std::max(1, grdRows->VisibleRowCount());
+    if (long target; detail::ListMove(key, pos, page, long(FShown.size()), target)) {
+        MoveTo(target);
+        key = 0;
+        return;
+    }
     switch (key) {
-    case VK_UP:
-        MoveTo(pos - 1);
-        break;
-    case VK_DOWN:
-        MoveTo(pos + 1);
-        break;
-    case kPageUp:
-        MoveTo(pos - page);
-        break;
-    case kPageDown:
-        MoveTo(pos + page);
-        break;
-    case kHome:
-        MoveTo(0);
-        break;
-    case kEnd:
-        MoveTo(long(FShown.size()) - 1);
-        break;
     case VK_RETURN:
         if (!shift.Empty()) return;
         Choose();
@@ -423,17 +409,7 @@ void TfrmF2Window::grdRowsDrawCell(rtl::TObject*, int col, int row, const TRect&
 // ---------------------------------------------------------------------------------------------
 
 std::vector<std::size_t> ShowLookupWindow(const TLookupRequest& request) {
-    auto* form = Create<TfrmF2Window>(nullptr);
-    std::vector<std::size_t> answer;
-    try {
-        form->Setup(request);
-        if (form->ShowModal() == mrOk) answer = form->Answer();
-    } catch (...) {
-        form->Free();
-        throw;
-    }
-    form->Free();
-    return answer;
+    return detail::RunPicker<TfrmF2Window>([&](TfrmF2Window& form) { form.Setup(request); });
 }
 
 } // namespace workcenter

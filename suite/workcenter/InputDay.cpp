@@ -3,6 +3,7 @@
 #include "platform/vcl/MonthCal.h"
 #include "platform/vcl/StdCtrls.h"
 #include "suite/workcenter/LookupWindows.h"
+#include "suite/workcenter/PickerText.h"
 
 #include "platform/rtl/ClassBuilder.h"
 
@@ -101,17 +102,8 @@ void TfrmInputDay::calDayMouseDown(rtl::TObject*, TMouseButton button, TShiftSta
 // ---------------------------------------------------------------------------------------------
 
 std::string ShowInputDayWindow(const std::string& caption, const std::string& initial) {
-    auto* form = Create<TfrmInputDay>(nullptr);
-    std::string answer;
-    try {
-        form->Setup(caption, initial);
-        if (form->ShowModal() == mrOk) answer = form->Answer();
-    } catch (...) {
-        form->Free();
-        throw;
-    }
-    form->Free();
-    return answer;
+    return detail::RunPicker<TfrmInputDay>(
+        [&](TfrmInputDay& form) { form.Setup(caption, initial); });
 }
 
 } // namespace workcenter

@@ -17,7 +17,6 @@ RTL_BEGIN_CLASS(TfrmPhrase, TForm)
 RTL_END_CLASS
 
 namespace {
-constexpr uint16_t kPageUp = 0x21, kPageDown = 0x22, kEnd = 0x23, kHome = 0x24;
 constexpr int kPage = 10;
 } // namespace
 
@@ -145,25 +144,12 @@ void TfrmPhrase::KeyDown(uint16_t& key, TShiftState shift) {
     TForm::KeyDown(key, shift);
     if (ActiveControl() != edFilter && ActiveControl() != lbPhrases) return;
     const int pos = lbPhrases->ItemIndex();
+    if (long target; detail::ListMove(key, pos, kPage, long(FShown.size()), target)) {
+        MoveTo(int(target));
+        key = 0;
+        return;
+    }
     switch (key) {
-    case VK_UP:
-        MoveTo(pos - 1);
-        break;
-    case VK_DOWN:
-        MoveTo(pos + 1);
-        break;
-    case kPageUp:
-        MoveTo(pos - kPage);
-        break;
-    case kPageDown:
-        MoveTo(pos + kPage);
-        break;
-    case kHome:
-        MoveTo(0);
-        break;
-    case kEnd:
-        MoveTo(int(FShown.size()) - 1);
-        break;
     case VK_RETURN:
         if (!shift.Empty()) return;
         Choose();
@@ -195,17 +181,7 @@ void TfrmPhrase::KeyPress(char32_t& key) {
 // ---------------------------------------------------------------------------------------------
 
 std::string ShowPhraseWindow(const std::string& caption, const std::vector<std::string>& phrases) {
-    auto* form = Create<TfrmPhrase>(nullptr);
-    std::string answer;
-    try {
-        form->Setup(caption, phrases);
-        if (form->ShowModal() == mrOk) answer = form->Answer();
-    } catch (...) {
-        form->Free();
-        throw;
-    }
-    form->Free();
-    return answer;
+    return detail::RunPicker<TfrmPhrase>([&](TfrmPhrase& form) { form.Setup(caption, phrases); });
 }
 
 } // namespace workcenter

@@ -1,9 +1,12 @@
-// Text helpers the pickers share: the filter's folding of letters, and typing into a search
-// box on the user's behalf.
+// What the pickers share: the filter's folding of letters, typing into a search box on the
+// user's behalf, moving in a list by keys, and the modal run of a picker's form.
 #pragma once
+
+#include "platform/vcl/Forms.h"
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 namespace workcenter::detail {
 
@@ -32,6 +35,49 @@ inline void DropLastChar(std::string& s) {
 // A character that types text (not a control character, not a lone surrogate).
 inline bool IsTypedChar(char32_t key) {
     return key >= 0x20 && key != 0x7F && key <= 0x10FFFF && !(key >= 0xD800 && key <= 0xDFFF);
+}
+
+// The position a list key reaches from pos in a list of count rows (Up, Down, Page Up, Page
+// Down, Home, End; page rows a page); false for any other key.
+inline bool ListMove(uint16_t key, long pos, long page, long count, long& target) {
+    switch (key) {
+    case 0x26: // Up
+        target = pos - 1;
+        return true;
+    case 0x28: // Down
+        target = pos + 1;
+        return true;
+    case 0x21: // Page Up
+        target = pos - page;
+        return true;
+    case 0x22: // Page Down
+        target = pos + page;
+        return true;
+    case 0x24: // Home
+        target = 0;
+        return true;
+    case 0x23: // End
+        target = count - 1;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Creates the picker's form, lets setup fill it, runs it modally and frees it whatever
+// happens; the form's answer when the user chose, else an empty one.
+template <class Form, class Setup> auto RunPicker(Setup&& setup) {
+    auto* form = vcl::Create<Form>(nullptr);
+    std::decay_t<decltype(form->Answer())> answer{};
+    try {
+        setup(*form);
+        if (form->ShowModal() == vcl::mrOk) answer = form->Answer();
+    } catch (...) {
+        form->Free();
+        throw;
+    }
+    form->Free();
+    return answer;
 }
 
 } // namespace workcenter::detail
