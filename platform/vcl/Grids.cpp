@@ -67,6 +67,7 @@ void TCustomGrid::SetColCount(int v) {
     FCurrent.X = std::clamp(FCurrent.X, FFixedCols, v - 1);
     FAnchor.X = std::clamp(FAnchor.X, FFixedCols, v - 1);
     FTopLeft.X = std::clamp(FTopLeft.X, FFixedCols, v - 1);
+    if (v < oldCols) FTopLeft.X = std::min(FTopLeft.X, MaxLeftCol());
     SizeChanged(oldCols, RowCount());
     Invalidate();
 }
@@ -81,6 +82,9 @@ void TCustomGrid::SetRowCount(int v) {
     FCurrent.Y = std::clamp(FCurrent.Y, FFixedRows, v - 1);
     FAnchor.Y = std::clamp(FAnchor.Y, FFixedRows, v - 1);
     FTopLeft.Y = std::clamp(FTopLeft.Y, FFixedRows, v - 1);
+    // Fewer rows fill the client from further up, as the VCL's grid does: no empty space
+    // under the last row while rows above it are scrolled away (and maybe no bar to reach them).
+    if (v < oldRows) FTopLeft.Y = std::min(FTopLeft.Y, MaxTopRow());
     SizeChanged(ColCount(), oldRows);
     Invalidate();
 }

@@ -288,6 +288,21 @@ TEST_F(GridTest, TheCellsKeepClearOfTheBars) {
     EXPECT_EQ(img.pixel(195, 50) & 0xFFFFFF, 0xC0C0C0u); // the bar's place in the button face
 }
 
+TEST_F(GridTest, FewerRowsBringTheScrolledAwayOnesBack) {
+    Grid->SetScrollBars(TScrollStyle::ssBoth);
+    Grid->SetRowCount(40);
+    Grid->SetColCount(2); // no horizontal bar: three rows under the heading
+    Grid->SetTopRow(30);
+    Grid->SetRowCount(3); // they all fit again, and no bar would reach the first
+    EXPECT_EQ(Grid->TopRow(), 1);
+    EXPECT_EQ(Grid->VertScrollBarWidth(), 0);
+    Grid->SetRowCount(40);
+    Grid->SetTopRow(30);
+    Grid->SetRowCount(20); // the last rows at the bottom edge
+    EXPECT_EQ(Grid->TopRow(), Grid->MaxTopRow());
+    EXPECT_EQ(Grid->TopRow(), 17);
+}
+
 TEST(GridScrollBarsTest, AFormFileSetsThemAndTheDefaultIsBoth) {
     TForm* form = new TForm(nullptr);
     ReadFormResource(form, R"(object Form1: TForm
