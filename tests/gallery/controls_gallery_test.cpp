@@ -338,8 +338,8 @@ TEST(ControlsGallery, ButtonFocusIsADottedRectangle) {
     // The mark is drawn in the active window only (a real display has a window manager).
     f.Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window));
-    for (TWinControl* b : {static_cast<TWinControl*>(f.Form->btnPlain),
-                           static_cast<TWinControl*>(f.Form->btnOK)}) {
+    for (TWinControl* b :
+         {static_cast<TWinControl*>(f.Form->btnPlain), static_cast<TWinControl*>(f.Form->btnOK)}) {
         SCOPED_TRACE(b->Name());
         b->SetFocus();
         QApplication::processEvents();

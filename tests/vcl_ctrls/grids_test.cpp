@@ -236,16 +236,16 @@ TEST_F(GridTest, ScrollBarsShowWhereTheCellsDoNotFit) {
         S Bars;
         bool Horz, Vert;
     } cases[] = {
-        {400, 200, S::ssBoth, false, false},
-        {330, 130, S::ssBoth, false, false},
-        {200, 200, S::ssBoth, true, false},
-        {400, 100, S::ssBoth, false, true},
-        {330, 100, S::ssBoth, true, true},  // the vertical bar leaves too little width
-        {200, 130, S::ssBoth, true, true},  // the horizontal bar leaves too little height
-        {200, 130, S::ssVertical, false, false},
-        {200, 100, S::ssVertical, false, true},
-        {200, 100, S::ssHorizontal, true, false},
-        {200, 100, S::ssNone, false, false},
+        {400, 200, S::ssBoth, false, false},      // room to spare
+        {330, 130, S::ssBoth, false, false},      // just fits
+        {200, 200, S::ssBoth, true, false},       // too narrow
+        {400, 100, S::ssBoth, false, true},       // too low
+        {330, 100, S::ssBoth, true, true},        // the vertical bar leaves too little width
+        {200, 130, S::ssBoth, true, true},        // the horizontal bar leaves too little height
+        {200, 130, S::ssVertical, false, false},  // no horizontal bar to take the height
+        {200, 100, S::ssVertical, false, true},   // the one allowed
+        {200, 100, S::ssHorizontal, true, false}, // the one allowed
+        {200, 100, S::ssNone, false, false},      // none allowed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " bars " +
@@ -264,8 +264,9 @@ TEST_F(GridTest, ScrollBarsShowWhereTheCellsDoNotFit) {
     EXPECT_EQ(Grid->HorzScrollBarHeight(), 0);
     Grid->SetRowCount(9);
     EXPECT_EQ(Grid->VertScrollBarWidth(), 16);
-    Grid->SetOptions(Grid->Options().Exclude(TGridOption::goHorzLine).Exclude(
-        TGridOption::goFixedHorzLine)); // 9 × 24 still reaches past 200
+    Grid->SetOptions(Grid->Options()
+                         .Exclude(TGridOption::goHorzLine)
+                         .Exclude(TGridOption::goFixedHorzLine)); // 9 × 24 still reaches past 200
     EXPECT_EQ(Grid->VertScrollBarWidth(), 16);
     Grid->SetDefaultRowHeight(20);
     EXPECT_EQ(Grid->VertScrollBarWidth(), 0);
