@@ -152,15 +152,15 @@ public:
     void SetFixedCols(int n);
     // The scroll bars the view shows (vertical by default), along the right and bottom edges;
     // the cells keep clear of them.
-    vcl::TScrollStyle ScrollBars() const { return FScrollBars; }
-    void SetScrollBars(vcl::TScrollStyle s);
+    vcl::TScrollStyle ScrollBars() const override { return FScrollBars; }
+    void SetScrollBars(vcl::TScrollStyle s) override;
     bool ShowHorzScrollBar() const;
     void SetShowHorzScrollBar(bool v);
     bool ShowVertScrollBar() const;
     void SetShowVertScrollBar(bool v);
-    int HorzScrollBarHeight() const { return ShowHorzScrollBar() ? ScrollBarSize : 0; }
-    int VertScrollBarWidth() const { return ShowVertScrollBar() ? ScrollBarSize : 0; }
-    static constexpr int ScrollBarSize = 16;
+    // Shown as ScrollBars says, whether the cells fit or not.
+    int HorzScrollBarHeight() const override { return ShowHorzScrollBar() ? ScrollBarSize : 0; }
+    int VertScrollBarWidth() const override { return ShowVertScrollBar() ? ScrollBarSize : 0; }
     TwwIniAttributes* IniAttributes() const { return FIniAttributes.get(); }
     void SetIniAttributes(TwwIniAttributes* v) { FIniAttributes->Assign(v); }
     bool UseTFields() const { return true; }

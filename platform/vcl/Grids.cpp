@@ -40,6 +40,7 @@ c.Int("GridLineWidth", &TCustomGrid::GridLineWidth, &TCustomGrid::SetGridLineWid
 c.Set("Options", &TCustomGrid::Options, &TCustomGrid::SetOptions, GridOptionsTypeInfo());
 c.Int("FixedColor", &TCustomGrid::FixedColor, &TCustomGrid::SetFixedColor, ColorTypeInfo());
 c.Bool("DefaultDrawing", &TCustomGrid::DefaultDrawing, &TCustomGrid::SetDefaultDrawing);
+c.Enum("ScrollBars", &TCustomGrid::ScrollBars, &TCustomGrid::SetScrollBars, ScrollStyleTypeInfo());
 c.Event("OnTopLeftChanged", &TCustomGrid::FOnTopLeftChanged);
 RTL_END_CLASS
 
@@ -61,10 +62,12 @@ void TCustomGrid::SetColCount(int v) {
     int oldCols = ColCount();
     if (v <= FFixedCols) FFixedCols = v - 1;
     FColWidths.resize(size_t(v), FDefaultColWidth);
+    ExtentChanged();
     // The current cell and the scroll position stay inside the grid.
     FCurrent.X = std::clamp(FCurrent.X, FFixedCols, v - 1);
     FAnchor.X = std::clamp(FAnchor.X, FFixedCols, v - 1);
     FTopLeft.X = std::clamp(FTopLeft.X, FFixedCols, v - 1);
+    if (v < oldCols) FTopLeft.X = std::min(FTopLeft.X, MaxLeftCol());
     SizeChanged(oldCols, RowCount());
     Invalidate();
 }
@@ -75,9 +78,13 @@ void TCustomGrid::SetRowCount(int v) {
     int oldRows = RowCount();
     if (v <= FFixedRows) FFixedRows = v - 1;
     FRowHeights.resize(size_t(v), FDefaultRowHeight);
+    ExtentChanged();
     FCurrent.Y = std::clamp(FCurrent.Y, FFixedRows, v - 1);
     FAnchor.Y = std::clamp(FAnchor.Y, FFixedRows, v - 1);
     FTopLeft.Y = std::clamp(FTopLeft.Y, FFixedRows, v - 1);
+    // Fewer rows fill the client from further up, as the VCL's grid does: no empty space
+    // under the last row while rows above it are scrolled away (and maybe no bar to reach them).
+    if (v < oldRows) FTopLeft.Y = std::min(FTopLeft.Y, MaxTopRow());
     SizeChanged(ColCount(), oldRows);
     Invalidate();
 }
@@ -90,6 +97,7 @@ void TCustomGrid::SetFixedCols(int v) {
     // (else the new first scrolling column would start scrolled away).
     const int old = FFixedCols;
     FFixedCols = v;
+    ExtentChanged();
     for (int* p : {&FCurrent.X, &FAnchor.X, &FTopLeft.X})
         *p = *p == old && v < old ? v : std::max(*p, v);
     Invalidate();
@@ -100,6 +108,7 @@ void TCustomGrid::SetFixedRows(int v) {
     if (v >= RowCount()) throw EInvalidGridOperation("Fixed row count must be less than row count");
     const int old = FFixedRows;
     FFixedRows = v;
+    ExtentChanged();
     for (int* p : {&FCurrent.Y, &FAnchor.Y, &FTopLeft.Y})
         *p = *p == old && v < old ? v : std::max(*p, v);
     Invalidate();
@@ -108,12 +117,14 @@ void TCustomGrid::SetFixedRows(int v) {
 void TCustomGrid::SetDefaultColWidth(int v) {
     FDefaultColWidth = std::max(0, v);
     std::fill(FColWidths.begin(), FColWidths.end(), FDefaultColWidth);
+    ExtentChanged();
     Invalidate();
 }
 
 void TCustomGrid::SetDefaultRowHeight(int v) {
     FDefaultRowHeight = std::max(0, v);
     std::fill(FRowHeights.begin(), FRowHeights.end(), FDefaultRowHeight);
+    ExtentChanged();
     Invalidate();
 }
 
@@ -125,6 +136,7 @@ int TCustomGrid::ColWidths(int col) const {
 void TCustomGrid::SetColWidths(int col, int width) {
     if (col < 0 || col >= ColCount()) OutOfRange();
     FColWidths[size_t(col)] = std::max(0, width);
+    ExtentChanged();
     Invalidate();
 }
 
@@ -136,17 +148,20 @@ int TCustomGrid::RowHeights(int row) const {
 void TCustomGrid::SetRowHeights(int row, int height) {
     if (row < 0 || row >= RowCount()) OutOfRange();
     FRowHeights[size_t(row)] = std::max(0, height);
+    ExtentChanged();
     Invalidate();
 }
 
 void TCustomGrid::SetGridLineWidth(int v) {
     FGridLineWidth = std::max(0, v);
+    ExtentChanged();
     Invalidate();
 }
 
 void TCustomGrid::SetOptions(TGridOptions v) {
     if (v == FOptions) return;
     FOptions = v;
+    ExtentChanged(); // the lines take room
     if (FEditorMode && !CanEditShow()) FEditorMode = false;
     if (Has(v, TGridOption::goAlwaysShowEditor) && Has(v, TGridOption::goEditing))
         SetEditorMode(true);
@@ -241,6 +256,74 @@ int TCustomGrid::VisibleRowCount() const {
         ++n;
     }
     return std::max(n, 1);
+}
+
+int TCustomGrid::MaxTopRow() const {
+    int room = GridHeight();
+    for (int r = 0; r < FFixedRows; ++r)
+        room -= RowStep(r);
+    int top = RowCount() - 1, used = FRowHeights[size_t(top)];
+    while (top > FFixedRows && used + RowStep(top - 1) <= room)
+        used += RowStep(--top);
+    return std::max(top, FFixedRows);
+}
+
+int TCustomGrid::MaxLeftCol() const {
+    int room = GridWidth();
+    for (int c = 0; c < FFixedCols; ++c)
+        room -= ColStep(c);
+    int left = ColCount() - 1, used = FColWidths[size_t(left)];
+    while (left > FFixedCols && used + ColStep(left - 1) <= room)
+        used += ColStep(--left);
+    return std::max(left, FFixedCols);
+}
+
+int TCustomGrid::ExtentWidth() const {
+    if (FExtentW < 0) {
+        int w = 0;
+        for (int c = 0; c + 1 < ColCount(); ++c)
+            w += ColStep(c);
+        FExtentW = w + FColWidths.back();
+    }
+    return FExtentW;
+}
+
+int TCustomGrid::ExtentHeight() const {
+    if (FExtentH < 0) {
+        int h = 0;
+        for (int r = 0; r + 1 < RowCount(); ++r)
+            h += RowStep(r);
+        FExtentH = h + FRowHeights.back();
+    }
+    return FExtentH;
+}
+
+void TCustomGrid::BarsShown(bool& horz, bool& vert) const {
+    const TScrollStyle s = ScrollBars();
+    const bool canHorz = s == TScrollStyle::ssHorizontal || s == TScrollStyle::ssBoth;
+    const bool canVert = s == TScrollStyle::ssVertical || s == TScrollStyle::ssBoth;
+    vert = canVert && ExtentHeight() > Height();
+    horz = canHorz && ExtentWidth() > Width() - (vert ? ScrollBarSize : 0);
+    // The horizontal bar takes room from the rows: they may no longer fit.
+    if (horz && !vert) vert = canVert && ExtentHeight() > Height() - ScrollBarSize;
+}
+
+int TCustomGrid::HorzScrollBarHeight() const {
+    bool horz, vert;
+    BarsShown(horz, vert);
+    return horz ? ScrollBarSize : 0;
+}
+
+int TCustomGrid::VertScrollBarWidth() const {
+    bool horz, vert;
+    BarsShown(horz, vert);
+    return vert ? ScrollBarSize : 0;
+}
+
+void TCustomGrid::SetScrollBars(TScrollStyle v) {
+    if (v == FScrollBars) return;
+    FScrollBars = v;
+    Invalidate();
 }
 
 TGridRect TCustomGrid::Selection() const {
@@ -466,6 +549,12 @@ void TCustomGrid::Paint() {
     TCanvas* canvas = Canvas();
     canvas->Brush()->SetColor(TColor(uint32_t(Color())));
     canvas->FillRect({0, 0, Width(), Height()});
+    if (GridWidth() < Width() || GridHeight() < Height()) {
+        // Under the scroll bars and in the corner between them: the face of a bar.
+        canvas->Brush()->SetColor(clBtnFace);
+        canvas->FillRect({GridWidth(), 0, Width(), Height()});
+        canvas->FillRect({0, GridHeight(), Width(), Height()});
+    }
     const TGridRect sel = Selection();
     const bool focused = Focused();
     // Only what the client area shows: a grid of ten thousand rows paints a screenful.

@@ -1,11 +1,13 @@
 // Grids: cells in columns and rows, the first ones fixed (headings), a current cell and a
-// selected range, scrolling by top row and left column, an in-place editor, and drawing of
-// each cell through DrawCell (OnDrawCell) over a default look.
+// selected range, scrolling by top row and left column (with scroll bars where the cells do not
+// fit), an in-place editor, and drawing of each cell through DrawCell (OnDrawCell) over a
+// default look.
 #pragma once
 
 #include "platform/vcl/Graphics.h"
 #include "platform/vcl/StdCtrls.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -106,6 +108,27 @@ public:
     // Scrolling cells wholly visible in the client area.
     int VisibleColCount() const;
     int VisibleRowCount() const;
+    // The greatest top row (left column) that still fills the client: the last row (column)
+    // then stands at the bottom (right) edge. The scroll bars run up to it.
+    int MaxTopRow() const;
+    int MaxLeftCol() const;
+
+    // The scroll bars the grid may show (both by default). As in the VCL a bar shows only while
+    // the cells do not fit: the vertical one when the rows reach past the bottom, the
+    // horizontal one when the columns reach past the right edge; a bar shown narrows the room
+    // the other one measures. The cells keep clear of them (GridWidth, GridHeight).
+    virtual TScrollStyle ScrollBars() const { return FScrollBars; }
+    virtual void SetScrollBars(TScrollStyle v);
+    virtual int HorzScrollBarHeight() const;
+    virtual int VertScrollBarWidth() const;
+    static constexpr int ScrollBarSize = 16;
+    // The part of the control the cells take (less what scroll bars cover).
+    virtual int GridWidth() const { return std::max(0, Width() - VertScrollBarWidth()); }
+    virtual int GridHeight() const { return std::max(0, Height() - HorzScrollBarHeight()); }
+    // Whether a view of the grid's own shows the scroll bars (else the generic view of
+    // self-drawn controls shows the picture alone).
+    bool SelfDrawn() const override { return !HasOwnView; }
+    static inline bool HasOwnView = false;
 
     // The rectangle of a cell in client coordinates; empty when the cell is scrolled away
     // or outside the grid.
@@ -147,9 +170,6 @@ protected:
         (void)oldRowCount;
     }
     void Loaded() override;
-    // The part of the control the cells take (less what scroll bars cover).
-    virtual int GridWidth() const { return Width(); }
-    virtual int GridHeight() const { return Height(); }
     // Makes (col, row) current without OnClick (after SelectCell agrees).
     void MoveCurrent(int col, int row, bool moveAnchor);
 
@@ -158,6 +178,12 @@ private:
     void TopLeftMoved(TGridCoord old);
     int ColStep(int col) const; // width plus the line after it
     int RowStep(int row) const;
+    // Column widths, row heights, counts or lines changed: the extents are measured again.
+    void ExtentChanged() { FExtentW = FExtentH = -1; }
+    // From the left (top) edge to the far side of the last column (row), all of them shown.
+    int ExtentWidth() const;
+    int ExtentHeight() const;
+    void BarsShown(bool& horz, bool& vert) const;
     std::vector<int> FColWidths, FRowHeights;
     int FFixedCols = 1, FFixedRows = 1, FDefaultColWidth = 64, FDefaultRowHeight = 24,
         FGridLineWidth = 1;
@@ -166,6 +192,8 @@ private:
     TGridCoord FCurrent{1, 1}, FAnchor{1, 1}, FTopLeft{1, 1};
     bool FEditorMode = false, FDefaultDrawing = true;
     std::string FEditText, FEditStart;
+    TScrollStyle FScrollBars = TScrollStyle::ssBoth;
+    mutable int FExtentW = -1, FExtentH = -1; // measured on demand (a grid may have many rows)
 
 public:
     // Events (docs/conventions.md).

@@ -306,6 +306,22 @@ TEST_F(FDBGridTest, ClicksThatDoNotAppend) {
     EXPECT_EQ(Data->State(), db::TDataSetState::dsBrowse);
 }
 
+// The data grid keeps its own bars over the base grid's: vertical by default and shown as
+// ScrollBars says, whether the cells fit or not, through the base class and by name alike.
+TEST_F(FDBGridTest, TheDataGridKeepsItsOwnScrollBars) {
+    TCustomGrid* base = Grid;
+    EXPECT_EQ(base->ScrollBars(), TScrollStyle::ssVertical);
+    EXPECT_EQ(rtl::GetEnumProp(Grid, "ScrollBars"), "ssVertical");
+    EXPECT_EQ(base->VertScrollBarWidth(), 16); // no rows at all
+    EXPECT_EQ(base->HorzScrollBarHeight(), 0);
+    base->SetScrollBars(TScrollStyle::ssHorizontal);
+    EXPECT_TRUE(Grid->ShowHorzScrollBar());
+    EXPECT_FALSE(Grid->ShowVertScrollBar());
+    rtl::SetEnumProp(Grid, "ScrollBars", "ssNone");
+    EXPECT_FALSE(Grid->ShowHorzScrollBar());
+    EXPECT_EQ(base->GridWidth(), Grid->Width());
+}
+
 TEST_F(FDBGridTest, TheEmptyRowsKeepClearOfTheScrollBarBand) {
     AddRows(2);
     Grid->SetScrollBars(TScrollStyle::ssBoth);

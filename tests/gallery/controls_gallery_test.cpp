@@ -35,12 +35,14 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 using namespace vcl;
 
@@ -273,6 +275,90 @@ TEST(ControlsGallery, ComboOpenHintAndMessageDialog) {
     });
     EXPECT_EQ(Interaction().ShowDialog(request), mrNo);
     EXPECT_TRUE(taken);
+}
+
+// The string grid (nine rows of 18 in a client that shows five) has a vertical bar and no
+// horizontal one; the bar and the top row follow each other.
+TEST(ControlsGallery, GridScrollBarFollowsTheTopRowBothWays) {
+    ControlsForm f;
+    TStringGrid* g = f.Form->grdString;
+    QWidget* w = qt::WidgetOf(*g);
+    auto* vert = w->findChild<QScrollBar*>("VertScrollBar");
+    auto* horz = w->findChild<QScrollBar*>("HorzScrollBar");
+    ASSERT_TRUE(vert && horz);
+    EXPECT_TRUE(vert->isVisible());
+    EXPECT_FALSE(horz->isVisible());
+    EXPECT_EQ(vert->geometry(), QRect(g->Width() - 16, 0, 16, g->Height()));
+    EXPECT_EQ(vert->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(vert->minimum(), 1);
+    EXPECT_EQ(vert->maximum(), g->MaxTopRow());
+    EXPECT_EQ(vert->pageStep(), g->VisibleRowCount());
+
+    // The thumb scrolls the grid, the current cell staying where it is.
+    vert->setValue(3);
+    EXPECT_EQ(g->TopRow(), 3);
+    EXPECT_EQ(g->Row(), 1);
+    // Keys and the wheel move the thumb.
+    g->SetFocus();
+    QApplication::processEvents();
+    for (int i = 0; i < 8; ++i)
+        QTest::keyClick(w, Qt::Key_Down);
+    EXPECT_EQ(g->Row(), 8);
+    EXPECT_EQ(vert->value(), g->TopRow());
+    EXPECT_EQ(g->TopRow(), g->MaxTopRow());
+    QTest::keyClick(w, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(vert->value(), 1);
+    QWheelEvent wheel(QPointF(30, 30), w->mapToGlobal(QPointF(30, 30)), {}, QPoint(0, -720),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &wheel);
+    EXPECT_EQ(g->Row(), 7);
+    EXPECT_EQ(vert->value(), g->TopRow());
+    EXPECT_GT(g->TopRow(), 1);
+    // A click on the bar pages down and leaves the focus with the grid.
+    QTest::mouseClick(vert, Qt::LeftButton, {}, QPoint(8, vert->height() - 20));
+    EXPECT_EQ(g->TopRow(), g->MaxTopRow());
+    EXPECT_EQ(w->window()->focusWidget(), w);
+
+    // Without room to spare the horizontal bar comes too, and the cells keep clear of both.
+    g->SetColWidths(3, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(horz->isVisible());
+    EXPECT_EQ(horz->geometry(), QRect(0, g->Height() - 16, g->Width() - 16, 16));
+    EXPECT_EQ(vert->height(), g->Height() - 16);
+    horz->setValue(horz->maximum());
+    EXPECT_EQ(g->LeftCol(), g->MaxLeftCol());
+    g->SetScrollBars(TScrollStyle::ssNone);
+    QApplication::processEvents();
+    EXPECT_FALSE(vert->isVisible() || horz->isVisible());
+}
+
+// The focus mark of a push or bit button is the dotted rectangle inside it, as on Windows.
+TEST(ControlsGallery, ButtonFocusIsADottedRectangle) {
+    ControlsForm f;
+    // The mark is drawn in the active window only (a real display has a window manager).
+    f.Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.Window));
+    for (TWinControl* b :
+         {static_cast<TWinControl*>(f.Form->btnPlain), static_cast<TWinControl*>(f.Form->btnOK)}) {
+        SCOPED_TRACE(b->Name());
+        b->SetFocus();
+        QApplication::processEvents();
+        QWidget* w = qt::WidgetOf(*b);
+        ASSERT_TRUE(w->hasFocus());
+        const QImage img = w->grab().toImage();
+        img.save(RenderPath(("focus-" + b->Name() + ".png").c_str()));
+        // Along the top of the mark, a few pixels in from the edge, dark and light alternate
+        // pixel by pixel (an outline would be one dark run).
+        int changes = 0;
+        for (int y = 2; y <= 6; ++y) {
+            int row = 0;
+            for (int x = 8; x < img.width() - 8; ++x)
+                row += (qGray(img.pixel(x, y)) < 128) != (qGray(img.pixel(x + 1, y)) < 128);
+            changes = std::max(changes, row);
+        }
+        EXPECT_GT(changes, (img.width() - 16) * 3 / 4);
+    }
+    ASSERT_TRUE(f.Window->grab().save(RenderPath("controls-focus.png")));
 }
 
 TEST(ControlsGallery, SongFaceHasItsOwnDigitsOfOneWidth) {

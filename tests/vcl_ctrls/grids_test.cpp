@@ -1,3 +1,4 @@
+#include "platform/vcl/FormReader.h"
 #include "platform/vcl/Forms.h"
 #include "platform/vcl/Grids.h"
 
@@ -40,6 +41,8 @@ struct GridTest : ::testing::Test {
     GridTest() {
         Grid->SetParent(Form);
         Grid->SetBounds(0, 0, 200, 100);
+        // The geometry below is measured without bars (ScrollBarsShowWhereTheCellsDoNotFit).
+        Grid->SetScrollBars(TScrollStyle::ssNone);
         Grid->SetOnSelectCell(rtl::MethodOf<&GridLog::Select>(&L));
         Grid->SetOnSetEditText(rtl::MethodOf<&GridLog::SetEdit>(&L));
     }
@@ -223,6 +226,102 @@ TEST_F(GridTest, PaintDrawsFixedCellsLinesTextAndTheHandler) {
     EXPECT_TRUE(ink);                  // "Body"
     EXPECT_EQ(px(197, 50), 0xFFFFFFu); // beyond the last column
     EXPECT_NE(std::find(L.Drawn.begin(), L.Drawn.end(), "fixed"), L.Drawn.end());
+}
+
+// Five columns 64 wide and five rows 24 high with one-pixel lines reach 324 × 124.
+TEST_F(GridTest, ScrollBarsShowWhereTheCellsDoNotFit) {
+    using S = TScrollStyle;
+    struct Case {
+        int W, H;
+        S Bars;
+        bool Horz, Vert;
+    } cases[] = {
+        {400, 200, S::ssBoth, false, false},      // room to spare
+        {330, 130, S::ssBoth, false, false},      // just fits
+        {200, 200, S::ssBoth, true, false},       // too narrow
+        {400, 100, S::ssBoth, false, true},       // too low
+        {330, 100, S::ssBoth, true, true},        // the vertical bar leaves too little width
+        {200, 130, S::ssBoth, true, true},        // the horizontal bar leaves too little height
+        {200, 130, S::ssVertical, false, false},  // no horizontal bar to take the height
+        {200, 100, S::ssVertical, false, true},   // the one allowed
+        {200, 100, S::ssHorizontal, true, false}, // the one allowed
+        {200, 100, S::ssNone, false, false},      // none allowed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.W) + "x" + std::to_string(c.H) + " bars " +
+                     std::to_string(int(c.Bars)));
+        Grid->SetBounds(0, 0, c.W, c.H);
+        Grid->SetScrollBars(c.Bars);
+        EXPECT_EQ(Grid->HorzScrollBarHeight(), c.Horz ? 16 : 0);
+        EXPECT_EQ(Grid->VertScrollBarWidth(), c.Vert ? 16 : 0);
+    }
+    // Wider columns (or more rows) bring the bar, narrower ones take it away again.
+    Grid->SetBounds(0, 0, 400, 200);
+    Grid->SetScrollBars(TScrollStyle::ssBoth);
+    Grid->SetColWidths(3, 200);
+    EXPECT_EQ(Grid->HorzScrollBarHeight(), 16);
+    Grid->SetColWidths(3, 64);
+    EXPECT_EQ(Grid->HorzScrollBarHeight(), 0);
+    Grid->SetRowCount(9);
+    EXPECT_EQ(Grid->VertScrollBarWidth(), 16);
+    Grid->SetOptions(Grid->Options()
+                         .Exclude(TGridOption::goHorzLine)
+                         .Exclude(TGridOption::goFixedHorzLine)); // 9 × 24 still reaches past 200
+    EXPECT_EQ(Grid->VertScrollBarWidth(), 16);
+    Grid->SetDefaultRowHeight(20);
+    EXPECT_EQ(Grid->VertScrollBarWidth(), 0);
+}
+
+TEST_F(GridTest, TheCellsKeepClearOfTheBars) {
+    Grid->SetScrollBars(TScrollStyle::ssBoth); // 200 × 100: both bars
+    EXPECT_EQ(Grid->GridWidth(), 184);
+    EXPECT_EQ(Grid->GridHeight(), 84);
+    EXPECT_EQ(Grid->VisibleColCount(), 1); // 65 + 65 + 64 > 184
+    EXPECT_EQ(Grid->VisibleRowCount(), 2); // 25 + 25 + 25 + 24 > 84
+    EXPECT_EQ(Grid->MaxTopRow(), 3);       // rows 3 and 4 fill the 59 pixels under the heading
+    EXPECT_EQ(Grid->MaxLeftCol(), 4);
+    EXPECT_EQ(Grid->CellRect(2, 3), (TRect{130, 75, 184, 84})); // cut off by both bars
+    EXPECT_EQ(Grid->MouseCoord(190, 30), (TGridCoord{-1, -1}));
+    // Moving down keeps the current row above the bar.
+    Grid->SetRow(3);
+    EXPECT_EQ(Grid->TopRow(), 2);
+    const QImage& img = Grid->PaintImage();
+    EXPECT_EQ(img.pixel(195, 50) & 0xFFFFFF, 0xC0C0C0u); // the bar's place in the button face
+}
+
+TEST_F(GridTest, FewerRowsBringTheScrolledAwayOnesBack) {
+    Grid->SetScrollBars(TScrollStyle::ssBoth);
+    Grid->SetRowCount(40);
+    Grid->SetColCount(2); // no horizontal bar: three rows under the heading
+    Grid->SetTopRow(30);
+    Grid->SetRowCount(3); // they all fit again, and no bar would reach the first
+    EXPECT_EQ(Grid->TopRow(), 1);
+    EXPECT_EQ(Grid->VertScrollBarWidth(), 0);
+    Grid->SetRowCount(40);
+    Grid->SetTopRow(30);
+    Grid->SetRowCount(20); // the last rows at the bottom edge
+    EXPECT_EQ(Grid->TopRow(), Grid->MaxTopRow());
+    EXPECT_EQ(Grid->TopRow(), 17);
+}
+
+TEST(GridScrollBarsTest, AFormFileSetsThemAndTheDefaultIsBoth) {
+    TForm* form = new TForm(nullptr);
+    ReadFormResource(form, R"(object Form1: TForm
+  object g1: TDrawGrid
+    ScrollBars = ssVertical
+  end
+  object g2: TStringGrid
+  end
+end
+)",
+                     "Form1.dfm");
+    auto* g1 = static_cast<TDrawGrid*>(form->FindComponent("g1"));
+    auto* g2 = static_cast<TStringGrid*>(form->FindComponent("g2"));
+    ASSERT_TRUE(g1 && g2);
+    EXPECT_EQ(g1->ScrollBars(), TScrollStyle::ssVertical);
+    EXPECT_EQ(g2->ScrollBars(), TScrollStyle::ssBoth);
+    EXPECT_EQ(rtl::GetEnumProp(g1, "ScrollBars"), "ssVertical");
+    delete form;
 }
 
 } // namespace
