@@ -1,0 +1,176 @@
+// The pieces together, from the shell's side: the real work center made through the registry
+// file, its pickers run by this program (headless, worked through the interaction seam), the
+// test job PLGT01C.so through the loader, and the real report counter in process
+// ("127.0.0.1") and through reportcounterd on loopback.
+#include "plugin/PluginLoader.h"
+#include "suite/demo/DemoInstall.h"
+#include "suite/workcenter/F2Window.h"
+#include "suite/workcenter/InputDay.h"
+#include "suite/workcenter/PhraseWindow.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScriptedDialogs.h"
+#include "tests/support/TestSupport.h"
+
+#include "platform/db/ADODB.h"
+#include "platform/ole/ComObj.h"
+#include "platform/vcl/Forms.h"
+#include "platform/vcl/MonthCal.h"
+#include "platform/vcl/StdCtrls.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using ole::VarArrayOf;
+using ole::Variant;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A demo installation whose client profile names the report counter at address:port. The
+// in-process counter runs nothing itself: the tests look at the queue.
+struct Installation {
+    Installation(const std::string& address, int port) {
+        demo::TDemoOptions o;
+        o.Database = demo::TDemoDatabase::SQLite;
+        o.ComputerName = address;
+        o.ServerPort = port;
+        o.Data.Invoices = 10;
+        o.Data.OtherDocuments = 5;
+        o.Data.PasswordIterations = 1;
+        Layout = demo::CreateDemoInstallation(Dir.File("inst"), o);
+        testing_support::WriteFile(Layout.ServerIni,
+                                   testing_support::ReadFile(Layout.ServerIni) +
+                                       "\r\n[ReportCounter]\r\nLocalRunner=no\r\nPollMs=50\r\n"
+                                       "ConnectionString=" +
+                                       Layout.ConnectionString + "\r\n");
+        Registry =
+            std::make_unique<testing_support::EnvGuard>("ORVANE_REGISTRY", Layout.RegistryFile);
+        LibPath = std::make_unique<testing_support::EnvGuard>("ORVANE_LIBRARY_PATH",
+                                                              E2E_LIBRARY_PATH);
+        Conn.SetLoginPrompt(false);
+        Conn.SetConnectionString(Layout.ConnectionString);
+        Conn.Open();
+    }
+    ~Installation() { Conn.Close(); }
+
+    std::string JobStatus(const std::string& job) {
+        const Variant r = Conn.SelectRows("SELECT STATUS, PROGRAM, USERID FROM RCJOB WHERE JOBNO = :J",
+                                          "", {{"J", job}});
+        if (!ole::VarArrayLength(r)) return "";
+        return ole::VarToStr(r[0][0]) + " " + ole::VarToStr(r[0][1]) + " " + ole::VarToStr(r[0][2]);
+    }
+
+    testing_support::TempDir Dir;
+    demo::TDemoLayout Layout;
+    std::unique_ptr<testing_support::EnvGuard> Registry, LibPath;
+    db::TADOConnection Conn{nullptr};
+};
+
+plugin::TPluginLibrary& Library() {
+    static plugin::TPluginLibrary lib(E2E_PLUGIN); // stays loaded: its Variants may outlive us
+    return lib;
+}
+
+// One program opened as the shell opens it: the work center handed over, notifications
+// recorded, the host parameters [user, company, company database, window, Null].
+class TOpened {
+public:
+    explicit TOpened(const Variant& workCenter) : Controller(Library().CreateController()) {
+        Controller->WorkCenter = workCenter;
+        Controller->OnNotify = TControllerNotifyEvent::Bind<&TOpened::Notified>(this);
+    }
+    int32_t Execute() {
+        return Controller->Execute(VarArrayOf({"DEMO", "KT01", "COMP01", 0, Variant::Null()}));
+    }
+    // Runs the test job's action; the form closes itself with [answers, messages] as result.
+    Variant Run(const Variant& action) {
+        EXPECT_EQ(Controller->SetRunParams(
+                      VarArrayOf({Variant(), VarArrayOf({3, VarArrayOf({false, action})})})),
+                  0);
+        Controller->GetVisible(); // the shell's next call: the posted close is delivered
+        EXPECT_TRUE(Controller->FormFreed());
+        return Result;
+    }
+
+    plugin::ControllerPtr Controller;
+    Lines Log;
+    int32_t State = -1;
+    Variant Result;
+
+private:
+    void Notified(int32_t code, TDLLBaseController* sender) {
+        Log.push_back(std::to_string(code));
+        if (code == ncFormDestroyed) {
+            State = sender->RunState;
+            Result = sender->RunResult;
+        }
+    }
+};
+
+std::string Messages(const Variant& result) {
+    return ole::VarToStr(result[1]);
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vcl::SetViewsEnabled(false);
+        In = std::make_unique<Installation>("127.0.0.1", 211);
+        WorkCenter = ole::CreateOleObject("RanvelWorkCenter.Manager");
+    }
+    void TearDown() override {
+        WorkCenter = Variant();
+        In.reset();
+    }
+    std::unique_ptr<TOpened> Open() {
+        auto p = std::make_unique<TOpened>(WorkCenter);
+        EXPECT_EQ(p->Execute(), 0);
+        EXPECT_FALSE(p->Controller->FormFreed());
+        return p;
+    }
+
+    testing_support::ScriptedDialogs Dialogs;
+    std::unique_ptr<Installation> In;
+    Variant WorkCenter;
+};
+
+TEST_F(EndToEnd, TheFormsServicesAnswerFromTheRealWorkCenter) {
+    const struct {
+        const char* Customer;
+            bool Trades, Exists;
+    } cases[] = {{"C0001", true, true}, {"C0030", false, true}, {"C9998", false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Customer);
+        auto p = Open();
+        const Variant r = p->Run(VarArrayOf({"services", c.Customer}));
+        ASSERT_TRUE(ole::VarIsArray(r)) << ole::VarToStr(r);
+        const Variant& a = r[0];
+        ASSERT_TRUE(ole::VarIsArray(a)) << Messages(r);
+        const Variant& rows = a[0];
+        ASSERT_TRUE(ole::VarIsArray(rows)) << Messages(r);
+        ASSERT_EQ(ole::VarArrayLength(rows), c.Exists ? 1 : 0) << Messages(r);
+        if (c.Exists) {
+            EXPECT_EQ(ole::VarToStr(rows[0][0]), c.Customer);
+        }
+        EXPECT_EQ(ole::VarToStr(a[1]), "欧凡示范电子股份有限公司");
+        EXPECT_EQ(ole::VarToStr(a[2]), "1");
+        EXPECT_FALSE(ole::VarToStr(a[3]).empty());
+        EXPECT_NE(ole::VarToStr(a[3]).find("%s"), std::string::npos) << ole::VarToStr(a[3]);
+        EXPECT_EQ(a[4].AsBoolean(), c.Trades) << Messages(r);
+        EXPECT_EQ(a[5].AsBoolean(), c.Exists) << Messages(r);
+        if (c.Exists) {
+            EXPECT_EQ(Messages(r), "");
+        }
+        EXPECT_EQ(p->Log, (Lines{"256", "304"}));
+    }
+}
+
+} // namespace
