@@ -134,6 +134,7 @@ protected:
         auto p = std::make_unique<TOpened>(WorkCenter);
         EXPECT_EQ(p->Execute(), 0);
         EXPECT_FALSE(p->Controller->FormFreed());
+        p->Controller->SetVisible(-1); // as the shell shows it
         return p;
     }
 
@@ -169,7 +170,66 @@ TEST_F(EndToEnd, TheFormsServicesAnswerFromTheRealWorkCenter) {
         if (c.Exists) {
             EXPECT_EQ(Messages(r), "");
         }
-        EXPECT_EQ(p->Log, (Lines{"256", "304"}));
+        EXPECT_EQ(p->Log, (Lines{"256", "272", "304"}));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// F2 in the customer edit opens the work center's lookup window (this program's): the user
+// filters and chooses, and the code lands in the edit. The date and phrase pickers answer too.
+TEST_F(EndToEnd, PickersOfTheHostAnswerTheForm) {
+    std::vector<std::string> shown;
+    Dialogs.R->Modal = [&](vcl::TCustomForm& form) {
+        shown.push_back(form.ClassName());
+        if (auto* f = dynamic_cast<workcenter::TfrmF2Window*>(&form)) {
+            f->edSearch->SetText("C0012");
+            f->btnOk->Click();
+        } else if (auto* d = dynamic_cast<workcenter::TfrmInputDay*>(&form)) {
+            d->calDay->SetDate(2026, 11, 20);
+            d->btnOk->Click();
+        } else if (auto* p = dynamic_cast<workcenter::TfrmPhrase*>(&form)) {
+            p->lbPhrases->SetItemIndex(1);
+            p->btnOk->Click();
+        }
+    };
+    Variant r = Open()->Run(VarArrayOf({"f2"}));
+    EXPECT_EQ(ole::VarToStr(r[0]), "C0012") << Messages(r);
+    r = Open()->Run(VarArrayOf({"date"}));
+    EXPECT_EQ(ole::VarToStr(r[0]), "2026/11/20") << Messages(r);
+    r = Open()->Run(VarArrayOf({"phrase"}));
+    EXPECT_FALSE(ole::VarToStr(r[0]).empty()) << Messages(r);
+    EXPECT_EQ(shown, (Lines{"TfrmF2Window", "TfrmInputDay", "TfrmPhrase"}));
+}
+
+// A run queues the job through the in-process report counter: a job number, run state 1 once
+// the form is gone, and the job waiting in the queue.
+TEST_F(EndToEnd, ARunQueuesTheJob) {
+    auto p = Open();
+    const Variant r = p->Run(VarArrayOf({"request", "C0001"}));
+    const std::string job = ole::VarToStr(r[0]);
+    ASSERT_EQ(job.size(), 14u) << job << " " << Messages(r);
+    EXPECT_EQ(p->State, 1);
+    EXPECT_EQ(In->JobStatus(job), "queued PLGT01 DEMO");
+}
+
+} // namespace
+
+namespace {
+
+// The shell frees a controller whose form is still open (its main window closed).
+TEST_F(EndToEnd, FreeingTheControllerOfAnOpenForm) {
+    for (const char* before : {"", "raise"}) {
+        SCOPED_TRACE(before);
+        auto p = Open();
+        if (*before)
+            EXPECT_EQ(p->Controller->SetRunParams(VarArrayOf(
+                          {Variant(), VarArrayOf({3, VarArrayOf({false, VarArrayOf({before})})})})),
+                      -1);
+        p->Controller.reset();
+        EXPECT_EQ(p->Log, (Lines{"256", "272", "304"}));
     }
 }
 

@@ -106,9 +106,9 @@ void TfrmPLGT01::F2KeyPressed(uint16_t Key, vcl::TWinControl* Control) {
     if (Control != edCustomer) return TfrmBaseGene::F2KeyPressed(Key, Control);
     ole::Variant rows;
     F2Lookup("COPMA", "01", rows, false, edCustomer->Text(), ole::VarArrayOf({}));
-    // One row for a single choice: its element 0 is the code.
+    // The chosen rows (one for a single choice), each with the code at element 0.
     if (ole::VarIsArray(rows) && ole::VarArrayLength(rows) > 0)
-        edCustomer->SetText(ole::VarToStr(rows[ole::VarArrayLowBound(rows, 1)]));
+        edCustomer->SetText(ole::VarToStr(rows[ole::VarArrayLowBound(rows, 1)][0]));
 }
 
 ole::Variant TfrmPLGT01::AskServices(const std::string& customer) {
