@@ -91,12 +91,12 @@ public:
         return Controller->Execute(VarArrayOf({"DEMO", "KT01", "COMP01", 0, Variant::Null()}));
     }
     // Runs the test job's action; the form closes itself with [answers, messages] as result.
-    Variant Run(const Variant& action) {
+    Variant Run(const Variant& action, bool closes = true) {
         EXPECT_EQ(Controller->SetRunParams(
                       VarArrayOf({Variant(), VarArrayOf({3, VarArrayOf({false, action})})})),
                   0);
         Controller->GetVisible(); // the shell's next call: the posted close is delivered
-        EXPECT_TRUE(Controller->FormFreed());
+        EXPECT_EQ(Controller->FormFreed(), closes);
         return Result;
     }
 
@@ -231,6 +231,53 @@ TEST_F(EndToEnd, FreeingTheControllerOfAnOpenForm) {
         p->Controller.reset();
         EXPECT_EQ(p->Log, (Lines{"256", "272", "304"}));
     }
+}
+
+} // namespace
+
+namespace {
+
+unsigned FreePort() {
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// The report counter in reportcounterd on loopback: a run queues the job there. With the daemon
+// killed, the run fails with the reason among the form's messages, and the form stays open
+// and answers the work center's services.
+TEST_F(EndToEnd, ThroughTheDaemonAndTheDaemonKilled) {
+    WorkCenter = Variant();
+    In.reset();
+    const unsigned port = FreePort();
+    In = std::make_unique<Installation>("localhost", int(port));
+    WorkCenter = ole::CreateOleObject("RanvelWorkCenter.Manager");
+    auto daemon = std::make_unique<testing_support::TServerProcess>(
+        E2E_DAEMON, std::vector<std::string>{"run", "--port", std::to_string(port)});
+
+    auto p = Open();
+    Variant r = p->Run(VarArrayOf({"request", "C0002"}));
+    const std::string job = ole::VarToStr(r[0]);
+    ASSERT_EQ(job.size(), 14u) << job << " " << Messages(r);
+    EXPECT_EQ(p->State, 1);
+    EXPECT_NE(In->JobStatus(job).find(" PLGT01 DEMO"), std::string::npos) << In->JobStatus(job);
+
+    p = Open();
+    daemon->Kill();
+    daemon.reset();
+    p->Run(VarArrayOf({"request", "C0003"}), false);
+    r = p->Run(VarArrayOf({"services", "C0003"}));
+    ASSERT_TRUE(ole::VarIsArray(r));
+    EXPECT_EQ(p->State, 0);
+    EXPECT_NE(Messages(r).find("Request"), std::string::npos) << Messages(r);
+    ASSERT_TRUE(ole::VarIsArray(r[0])) << Messages(r);
+    EXPECT_EQ(ole::VarToStr(r[0][0][0][0]), "C0003") << Messages(r);
 }
 
 } // namespace

@@ -51,7 +51,11 @@ bool TfrmPLGT01::HostRun(int Mode) {
     if (action == "request") {
         edCustomer->SetText(ole::VarToStr(FAction[low + 1]));
         const ole::Variant job = Submit();
-        return finish(job, job.IsEmpty() ? 0 : 1);
+        if (!job.IsEmpty()) return finish(job, 1);
+        return true; // refused or failed: the form stays for the user, the reason in its messages
+    }
+    if (action == "messages") {
+        return finish(ole::Variant(), 0);
     }
     if (action == "submit" || action == "mark") {
         FRunState = 1;

@@ -4,8 +4,9 @@
 // ["raise"] raises from HostRun. A user id "raise" makes the job's own initialisation raise.
 // Against a real work center and report counter: ["services", customer] asks the services
 // and answers what they said, ["f2"] presses F2 in the customer edit, ["date"] and ["phrase"]
-// use the pickers, ["request"] queues the job; each closes the form with its answers as the
-// run result (the messages the form collected last).
+// use the pickers, ["request", customer] queues the job; each closes the form with its answers
+// as the run result (the messages the form collected last). A request that fails leaves the
+// form open; ["messages"] closes it with what it collected.
 // Its show, hide and destroy handlers report to the shell's work center ("TestLog"), so the
 // tests see them in order with the controller's notifications.
 #pragma once
