@@ -170,7 +170,7 @@ TEST_F(EndToEnd, TheFormsServicesAnswerFromTheRealWorkCenter) {
         if (c.Exists) {
             EXPECT_EQ(Messages(r), "");
         }
-        EXPECT_EQ(p->Log, (Lines{"256", "272", "304"}));
+        EXPECT_EQ(p->Log, (Lines{"256", "272", "288", "304"}));
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(EndToEnd, FreeingTheControllerOfAnOpenForm) {
                           {Variant(), VarArrayOf({3, VarArrayOf({false, VarArrayOf({before})})})})),
                       -1);
         p->Controller.reset();
-        EXPECT_EQ(p->Log, (Lines{"256", "272", "304"}));
+        EXPECT_EQ(p->Log, (Lines{"256", "272", "288", "304"}));
     }
 }
 
