@@ -53,8 +53,8 @@ struct Installation {
                                        Layout.ConnectionString + "\r\n");
         Registry =
             std::make_unique<testing_support::EnvGuard>("ORVANE_REGISTRY", Layout.RegistryFile);
-        LibPath = std::make_unique<testing_support::EnvGuard>("ORVANE_LIBRARY_PATH",
-                                                              E2E_LIBRARY_PATH);
+        LibPath =
+            std::make_unique<testing_support::EnvGuard>("ORVANE_LIBRARY_PATH", E2E_LIBRARY_PATH);
         Conn.SetLoginPrompt(false);
         Conn.SetConnectionString(Layout.ConnectionString);
         Conn.Open();
@@ -62,8 +62,8 @@ struct Installation {
     ~Installation() { Conn.Close(); }
 
     std::string JobStatus(const std::string& job) {
-        const Variant r = Conn.SelectRows("SELECT STATUS, PROGRAM, USERID FROM RCJOB WHERE JOBNO = :J",
-                                          "", {{"J", job}});
+        const Variant r = Conn.SelectRows(
+            "SELECT STATUS, PROGRAM, USERID FROM RCJOB WHERE JOBNO = :J", "", {{"J", job}});
         if (!ole::VarArrayLength(r)) return "";
         return ole::VarToStr(r[0][0]) + " " + ole::VarToStr(r[0][1]) + " " + ole::VarToStr(r[0][2]);
     }
@@ -146,7 +146,7 @@ protected:
 TEST_F(EndToEnd, TheFormsServicesAnswerFromTheRealWorkCenter) {
     const struct {
         const char* Customer;
-            bool Trades, Exists;
+        bool Trades, Exists;
     } cases[] = {{"C0001", true, true}, {"C0030", false, true}, {"C9998", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Customer);

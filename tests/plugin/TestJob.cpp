@@ -126,8 +126,8 @@ ole::Variant TfrmPLGT01::AskServices(const std::string& customer) {
     GetSysParam("KTR002", company);
     GetSysParam("Sys001", dateType);
     GetMessageText("W", "200287", message);
-    const bool trades = QueryTable("COPMA", "02", false, active,
-                                   ole::VarArrayOf({ole::Variant(customer)}));
+    const bool trades =
+        QueryTable("COPMA", "02", false, active, ole::VarArrayOf({ole::Variant(customer)}));
     const bool known =
         CheckCodeValue("COPMA", "13", "W", 0, exists, ole::VarArrayOf({ole::Variant(customer)}));
     return ole::VarArrayOf({rows, ole::Variant(company), ole::Variant(dateType),

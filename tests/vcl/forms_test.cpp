@@ -173,8 +173,8 @@ TEST(Forms, FreeingAShownFormHidesItFirst) {
     const struct {
         bool Show, ByClose;
         const char* Log;
-    } cases[] = {{true, false, "hide;destroy;"}, {true, true, "hide;destroy;"},
-                 {false, false, "destroy;"}};
+    } cases[] = {
+        {true, false, "hide;destroy;"}, {true, true, "hide;destroy;"}, {false, false, "destroy;"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Log);
         TfrmProbe* f = NewProbe();
