@@ -21,8 +21,12 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -278,6 +282,49 @@ TEST_F(EndToEnd, ThroughTheDaemonAndTheDaemonKilled) {
     EXPECT_NE(Messages(r).find("Request"), std::string::npos) << Messages(r);
     ASSERT_TRUE(ole::VarIsArray(r[0])) << Messages(r);
     EXPECT_EQ(ole::VarToStr(r[0][0][0][0]), "C0003") << Messages(r);
+}
+
+} // namespace
+
+namespace {
+
+// The job in the shell, as a user works it: F2 in the customer edit opens the work center's
+// lookup window, the chosen customer lands in the edit and the edit has the focus again. The
+// pictures of the form, the lookup window and the system page are written under
+// $ORVANE_RENDER_DIR when set.
+TEST_F(EndToEnd, TheShellOpensTheJobAndItsLookupWindow) {
+    std::filesystem::copy_file(E2E_PLUGIN, In->Layout.Root + "C_PKG/PLGT01C.so");
+    In->Conn.Execute("INSERT INTO ADMMB (MB001, MB002, MB003, MB004, MB007) "
+                     "VALUES ('PLGT01', '测试作业', 'TST', 'B', 'PLGT01C')");
+    const char* render = std::getenv("ORVANE_RENDER_DIR");
+    const std::string pictures = render ? std::string(render) + "/" : In->Dir.File("");
+    const std::string script = In->Dir.File("job.script");
+    const auto shot = [&](const char* name) { return "screenshot " + pictures + name + "\n"; };
+    testing_support::WriteFile(script, "login DEMO Demo@2026\n"
+                                       "open PLGT01\n" +
+                                           shot("e2e_form.png") + "keys edCustomer C00 {F2}\n" +
+                                           shot("e2e_lookup.png") +
+                                           // the picture is taken before the next command
+                                           "echo picture-taken\n"
+                                           "expect value edSearch C00\n"
+                                           "pick C0012\n"
+                                           "expect value edCustomer C0012\n"
+                                           "keys - {Ctrl+Tab}\n" +
+                                           shot("e2e_system.png") + "close PLGT01\n");
+    const std::string cmd = "'" + std::string(E2E_SHELL) + "' --script '" + script + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        out.append(buf, n);
+    const int status = pclose(p);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("dialog: 客户"), std::string::npos) << out;
+    EXPECT_LT(out.find("screenshot: " + pictures + "e2e_lookup.png"), out.find("picture-taken"))
+        << out;
+    for (const char* png : {"e2e_form.png", "e2e_lookup.png", "e2e_system.png"})
+        EXPECT_GT(std::filesystem::file_size(pictures + png), 1000u) << png;
 }
 
 } // namespace
