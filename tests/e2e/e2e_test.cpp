@@ -228,10 +228,11 @@ TEST_F(EndToEnd, FreeingTheControllerOfAnOpenForm) {
     for (const char* before : {"", "raise"}) {
         SCOPED_TRACE(before);
         auto p = Open();
-        if (*before)
+        if (*before) { // the form's run raised first: the form is still there
             EXPECT_EQ(p->Controller->SetRunParams(VarArrayOf(
                           {Variant(), VarArrayOf({3, VarArrayOf({false, VarArrayOf({before})})})})),
                       -1);
+        }
         p->Controller.reset();
         EXPECT_EQ(p->Log, (Lines{"256", "272", "288", "304"}));
     }
