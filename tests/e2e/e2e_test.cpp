@@ -91,6 +91,8 @@ public:
         Controller->WorkCenter = workCenter;
         Controller->OnNotify = TControllerNotifyEvent::Bind<&TOpened::Notified>(this);
     }
+    // The controller goes first: freeing an open form notifies this object.
+    ~TOpened() { Controller.reset(); }
     int32_t Execute() {
         return Controller->Execute(VarArrayOf({"DEMO", "KT01", "COMP01", 0, Variant::Null()}));
     }
