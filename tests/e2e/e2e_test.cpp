@@ -150,10 +150,16 @@ protected:
 };
 
 TEST_F(EndToEnd, TheFormsServicesAnswerFromTheRealWorkCenter) {
+    // A code holding a quote leaves SimpleSQL's statement unterminated: the work center refuses
+    // it in the middle of the form's calls, the form reports it and goes on.
     const struct {
         const char* Customer;
         bool Trades, Exists;
-    } cases[] = {{"C0001", true, true}, {"C0030", false, true}, {"C9998", false, false}};
+        const char* Says;
+    } cases[] = {{"C0001", true, true, ""},
+                 {"C0030", false, true, ""},
+                 {"C9998", false, false, "不存在"},
+                 {"C00'1", false, false, "SIMPLESQL: SimpleSQL: "}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Customer);
         auto p = Open();
@@ -162,18 +168,23 @@ TEST_F(EndToEnd, TheFormsServicesAnswerFromTheRealWorkCenter) {
         const Variant& a = r[0];
         ASSERT_TRUE(ole::VarIsArray(a)) << Messages(r);
         const Variant& rows = a[0];
-        ASSERT_TRUE(ole::VarIsArray(rows)) << Messages(r);
-        ASSERT_EQ(ole::VarArrayLength(rows), c.Exists ? 1 : 0) << Messages(r);
+        if (*c.Says == 'S') {
+            EXPECT_TRUE(rows.IsEmpty()) << Messages(r);
+        } else {
+            ASSERT_TRUE(ole::VarIsArray(rows)) << Messages(r);
+            ASSERT_EQ(ole::VarArrayLength(rows), c.Exists ? 1 : 0) << Messages(r);
+        }
         if (c.Exists) {
             EXPECT_EQ(ole::VarToStr(rows[0][0]), c.Customer);
         }
         EXPECT_EQ(ole::VarToStr(a[1]), "欧凡示范电子股份有限公司");
         EXPECT_EQ(ole::VarToStr(a[2]), "1");
-        EXPECT_FALSE(ole::VarToStr(a[3]).empty());
         EXPECT_NE(ole::VarToStr(a[3]).find("%s"), std::string::npos) << ole::VarToStr(a[3]);
         EXPECT_EQ(a[4].AsBoolean(), c.Trades) << Messages(r);
         EXPECT_EQ(a[5].AsBoolean(), c.Exists) << Messages(r);
-        if (c.Exists) {
+        if (*c.Says) {
+            EXPECT_NE(Messages(r).find(c.Says), std::string::npos) << Messages(r);
+        } else {
             EXPECT_EQ(Messages(r), "");
         }
         EXPECT_EQ(p->Log, (Lines{"256", "272", "288", "304"}));
