@@ -217,7 +217,11 @@ TEST_F(EndToEnd, PickersOfTheHostAnswerTheForm) {
     r = Open()->Run(VarArrayOf({"date"}));
     EXPECT_EQ(ole::VarToStr(r[0]), "2026/11/20") << Messages(r);
     r = Open()->Run(VarArrayOf({"phrase"}));
-    EXPECT_FALSE(ole::VarToStr(r[0]).empty()) << Messages(r);
+    // DEMO has no phrases of its own: the second of everyone's.
+    const Variant phrases =
+        In->Conn.SelectRows("SELECT PH003 FROM ADMPH WHERE PH001 = '' ORDER BY PH002", "", {});
+    ASSERT_GE(ole::VarArrayLength(phrases), 2);
+    EXPECT_EQ(ole::VarToStr(r[0]), ole::VarToStr(phrases[1][0])) << Messages(r);
     EXPECT_EQ(shown, (Lines{"TfrmF2Window", "TfrmInputDay", "TfrmPhrase"}));
 }
 
