@@ -79,6 +79,9 @@ void TCustomForm::AfterConstruction() {
 
 void TCustomForm::BeforeDestruction() {
     bool first = !IsDestroying();
+    // A form freed while shown is hidden first (OnHide before OnDestroy), as the VCL does: a
+    // host that follows the form's show and hide learns that its window went away.
+    if (first && FFormStyle != TFormStyle::fsMDIChild && Visible()) Hide();
     TWinControl::BeforeDestruction();
     if (first && FCreated) FOnDestroy(this);
 }

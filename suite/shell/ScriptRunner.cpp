@@ -188,7 +188,7 @@ private:
         FAnsweredAt.start();
     }
     bool WaitingForAnswer() {
-        if (FResponding > 0) return true;
+        if (FResponding > 0 || FHolding > 0) return true;
         return FAnswered && FAnswered->isVisible() &&
                FAnsweredAt.elapsed() < FOptions.CommandTimeoutMs;
     }
@@ -577,7 +577,11 @@ private:
         } else if (c == "screenshot") {
             QWidget* w = a.size() > 1 ? WindowNamed(l, a[1]) : Current();
             if (!w) Error(l, "no window to take");
+            // The window is painted first; the next command (which may answer the open
+            // dialog) waits, so the picture shows the window as this line found it.
+            ++FHolding;
             Pump(30);
+            --FHolding;
             if (!w->grab().save(Q(a[0]), "PNG")) Error(l, "cannot write " + a[0]);
             FOut << "screenshot: " << a[0] << std::endl;
         } else if (c == "wait") {
@@ -682,6 +686,7 @@ private:
     int FArmedLine = 0;
     int FPumping = 0;
     int FResponding = 0; // answers posted, not yet given
+    int FHolding = 0;    // a command lets the event loop run and must not be interrupted
     QPointer<QWidget> FAnswered;
     QElapsedTimer FAnsweredAt;
 };

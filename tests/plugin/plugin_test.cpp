@@ -179,9 +179,10 @@ TEST(PluginController, SubmissionRunsThroughTheFormAndReportsBack) {
     EXPECT_TRUE(c.FormFreed());
     EXPECT_EQ(c.RunState, 1);
     EXPECT_EQ(c.RunResult, Variant("J0001"));
-    // The form's own handlers first, then the controller's notification.
+    // The form's own handlers first, then the controller's notification; a form that goes
+    // while shown is hidden first.
     EXPECT_EQ(shell.Log(), (Lines{"256", "show", "272", "hide", "288", "show", "272", "run 5",
-                                  "destroy", "304 state 1 result J0001"}));
+                                  "hide", "288", "destroy", "304 state 1 result J0001"}));
     // RunState and RunResult stay until the next form is destroyed; a new form can be made.
     ASSERT_EQ(c.Execute(HostParams()), 0);
     EXPECT_EQ(c.RunState, 1);

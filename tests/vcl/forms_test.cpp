@@ -24,6 +24,7 @@ public:
     using TForm::TForm;
     void FormCreate(TObject*) { Log += "create;"; }
     void FormDestroy(TObject*) { Log += "destroy;"; }
+    void FormHide(TObject*) { Log += "hide;"; }
     void FormClose(TObject*, TCloseAction& a) { a = TCloseAction::caFree; }
     void EdEnter(TObject* s) { Log += "enter " + static_cast<TComponent*>(s)->Name() + ";"; }
     void EdExit(TObject* s) {
@@ -52,6 +53,7 @@ c.Field("ed02", &TfrmProbe::ed02);
 c.Field("ed03", &TfrmProbe::ed03);
 c.Method<&TfrmProbe::FormCreate>("FormCreate");
 c.Method<&TfrmProbe::FormDestroy>("FormDestroy");
+c.Method<&TfrmProbe::FormHide>("FormHide");
 c.Method<&TfrmProbe::FormClose>("FormClose");
 c.Method<&TfrmProbe::EdEnter>("EdEnter");
 c.Method<&TfrmProbe::EdExit>("EdExit");
@@ -66,6 +68,7 @@ const char* const Resource = R"(object frmProbe: TfrmProbe
   KeyPreview = True
   OnCreate = FormCreate
   OnDestroy = FormDestroy
+  OnHide = FormHide
   OnClose = FormClose
   OnKeyDown = FormKeyDown
   object pnlMain: TWinControl
@@ -162,6 +165,39 @@ TEST(Forms, PostedCloseFreesOnTheNextProcessMessages) {
     PostMessage(0x1, WM_CLOSE);
     Application().ProcessMessages();
     watcher->Free();
+}
+
+// A form freed while shown is hidden first: OnHide, then OnDestroy (a host told of both learns
+// that the window went away before the form did). A hidden form only reports its destruction.
+TEST(Forms, FreeingAShownFormHidesItFirst) {
+    const struct {
+        bool Show, ByClose;
+        const char* Log;
+    } cases[] = {
+        {true, false, "hide;destroy;"}, {true, true, "hide;destroy;"}, {false, false, "destroy;"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Log);
+        TfrmProbe* f = NewProbe();
+        if (c.Show) f->Show();
+        // The form's own log dies with it: handlers that write into this one.
+        std::string log;
+        auto* data = reinterpret_cast<rtl::TObject*>(&log);
+        f->SetOnHide(rtl::TNotifyEvent(
+            [](rtl::TObject* d, rtl::TObject*) { *reinterpret_cast<std::string*>(d) += "hide;"; },
+            data));
+        f->SetOnDestroy(rtl::TNotifyEvent(
+            [](rtl::TObject* d, rtl::TObject*) {
+                *reinterpret_cast<std::string*>(d) += "destroy;";
+            },
+            data));
+        if (c.ByClose) {
+            f->Close();
+            Application().ProcessMessages();
+        } else {
+            f->Free();
+        }
+        EXPECT_EQ(log, c.Log);
+    }
 }
 
 TEST(Forms, ModalRunsWithTheDriver) {

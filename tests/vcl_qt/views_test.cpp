@@ -224,6 +224,37 @@ TEST(Views, ModalRunEndsWithTheModalResult) {
     delete form;
 }
 
+// The window that was active before a modal run is active again after it, its focused control
+// with the focus (a shell's form after a lookup window of the work center, also without a
+// window manager that would do it).
+TEST(Views, ModalRunGivesTheActivationBack) {
+    auto* owner = Create<TfrmViewProbe>(nullptr);
+    owner->Show();
+    W(owner)->activateWindow();
+    owner->edCustomer->SetFocus();
+    for (int i = 0; i < 100 && QApplication::activeWindow() != W(owner); ++i)
+        QTest::qWait(10); // the display server activates asynchronously
+    ASSERT_EQ(QApplication::activeWindow(), W(owner));
+    auto* modal = Create<TfrmViewProbe>(nullptr);
+    QTimer::singleShot(50, [&] { QTest::mouseClick(W(modal->btnOk), Qt::LeftButton); });
+    EXPECT_EQ(modal->ShowModal(), mrOk);
+    if (QGuiApplication::platformName() != "offscreen") {
+        // An X server without a window manager may refuse a request stamped before its last
+        // focus change; the shell's scripts cover it there.
+        delete modal;
+        delete owner;
+        GTEST_SKIP() << "activation on " << QGuiApplication::platformName().toStdString();
+    }
+    for (int i = 0; i < 100 && QApplication::activeWindow() != W(owner); ++i)
+        QTest::qWait(10); // the display server activates asynchronously
+    EXPECT_EQ(QApplication::activeWindow(), W(owner));
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus &&
+                (focus == W(owner->edCustomer) || W(owner->edCustomer)->isAncestorOf(focus)));
+    delete modal;
+    delete owner;
+}
+
 } // namespace
 
 namespace {

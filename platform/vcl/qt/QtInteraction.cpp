@@ -4,8 +4,10 @@
 
 #include "platform/vcl/Dialogs.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -51,6 +53,9 @@ public:
     void DriveModal(TCustomForm& form) override {
         QWidget* w = form.View() ? static_cast<QWidget*>(form.View()->Native()) : nullptr;
         if (!w) return;
+        // Qt is the one library every module shares: the window active before the run may be
+        // another module's form (a job form under the work center's lookup window).
+        QPointer<QWidget> previous = QApplication::activeWindow();
         w->hide();
         w->setWindowModality(Qt::ApplicationModal);
         w->show();
@@ -63,6 +68,9 @@ public:
         poll.start(10);
         loop.exec();
         if (form.View()) w->setWindowModality(Qt::NonModal);
+        // As the VCL's ShowModal does, the window active before gets the activation back, and
+        // with it its focused control; without a window manager nobody else would.
+        if (previous && previous != w && previous->isVisible()) previous->activateWindow();
     }
 
     void ShowException(const std::exception& error) override {
