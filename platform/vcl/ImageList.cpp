@@ -37,8 +37,8 @@ struct TCustomImageList::Entry {
 };
 
 const rtl::TTypeInfo* DrawingStyleTypeInfo() {
-    static const rtl::TTypeInfo* t = rtl::EnumTypeInfo(
-        "TDrawingStyle", {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"});
+    static const rtl::TTypeInfo* t =
+        rtl::EnumTypeInfo("TDrawingStyle", {"dsFocus", "dsSelected", "dsNormal", "dsTransparent"});
     return t;
 }
 

@@ -83,7 +83,8 @@ QRgb At(const QImage& image, int x, int y) {
 TEST(ImageListForm, PropertiesImagesAndReferencesFromTheFormFile) {
     TForm form(nullptr);
     // The controls name the lists before the file creates them: the reader's fixups resolve.
-    ReadFormResource(&form, R"(object F: TForm
+    ReadFormResource(&form,
+                     R"(object F: TForm
   object Bar: TToolBar
     Images = Small
     DisabledImages = Large
@@ -98,7 +99,8 @@ TEST(ImageListForm, PropertiesImagesAndReferencesFromTheFormFile) {
     AllocBy = 8
     DrawingStyle = dsTransparent
     ImageType = itMask
-    Bitmap = {)" + Hex(ThreeImages()) + R"(}
+    Bitmap = {)" + Hex(ThreeImages()) +
+                         R"(}
   end
   object Large: TImageList
     BkColor = clYellow

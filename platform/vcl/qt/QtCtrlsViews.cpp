@@ -523,8 +523,8 @@ protected:
             Tree()->headerItem()->setTextAlignment(i, AlignmentOf(m.Column(i)->Alignment()));
         }
         // Icon style shows the large images, the other styles the small ones.
-        TCustomImageList* images = AsImageList(m.ViewStyle() == TViewStyle::vsIcon ? m.LargeImages()
-                                                                                  : m.SmallImages());
+        TCustomImageList* images =
+            AsImageList(m.ViewStyle() == TViewStyle::vsIcon ? m.LargeImages() : m.SmallImages());
         Tree()->setIconSize(images ? QSize(images->Width(), images->Height()) : QSize());
         TListItems* items = m.Items();
         while (Tree()->topLevelItemCount() > items->Count())
