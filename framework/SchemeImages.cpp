@@ -1,6 +1,5 @@
 #include "framework/SchemeImages.h"
 
-#include "platform/vcl/Bitmaps.h"
 #include "platform/vcl/ImageList.h"
 
 #include <QImage>
@@ -26,16 +25,7 @@ void Fill(vcl::TCustomImageList* list, std::initializer_list<Xpm> pictures) {
     for (Xpm xpm : pictures) {
         const QImage picture(xpm);
         if (picture.width() != list->Width() || picture.height() != list->Height()) return;
-        // Fuchsia keys the transparent pixels: no picture uses it.
-        QImage keyed(picture.size(), QImage::Format_RGB32);
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) {
-                const QRgb c = picture.pixel(x, y);
-                keyed.setPixel(x, y, qAlpha(c) < 128 ? qRgb(0xFF, 0x00, 0xFF) : c);
-            }
-        vcl::TBitmap bitmap;
-        bitmap.SetImage(keyed);
-        list->AddMasked(&bitmap, vcl::clFuchsia);
+        list->AddPicture(picture);
     }
 }
 

@@ -184,6 +184,22 @@ int TCustomImageList::AddMasked(const TBitmap* image, TColor maskColor) {
     return Add(image, &mask);
 }
 
+int TCustomImageList::AddPicture(const QImage& picture) {
+    if (picture.isNull()) return -1;
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage mask(argb.size(), QImage::Format_BGR888);
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            WritePx(mask, x, y, qAlpha(argb.pixel(x, y)) < 128 ? clWhite : clBlack);
+    const QImage image = argb.convertToFormat(QImage::Format_BGR888);
+    const int first = Count();
+    const int n = image.width() / FWidth;
+    for (int i = 0; i < n; ++i)
+        AddEntry(image, &mask, i * FWidth, 0);
+    if (n > 0) Change();
+    return n > 0 ? first : -1;
+}
+
 bool TCustomImageList::Transparent(const Entry& e, int x, int y) const {
     return FMasked && e.Clear[size_t(y) * FWidth + x] != 0;
 }

@@ -78,6 +78,9 @@ public:
     // when the bitmap was empty.
     int Add(const TBitmap* image, const TBitmap* mask);
     int AddMasked(const TBitmap* image, TColor maskColor);
+    // A picture with an alpha channel (an icon, an XPM), cut as Add cuts: pixels less than half
+    // opaque are transparent.
+    int AddPicture(const QImage& picture);
     void Delete(int index);
     void Clear();
     // A disabled image is drawn as an embossed silhouette in the button highlight and shadow

@@ -178,6 +178,18 @@ TEST(ImageListForm, DamagedStreamsFailWithTheirPlaceOtherLayoutsAreLeftUnread) {
     }
 }
 
+TEST(ImageList, PicturesWithAlphaAreCutAndMasked) {
+    TImageList list(4, 4);
+    QImage picture(10, 4, QImage::Format_ARGB32);
+    picture.fill(qRgba(255, 0, 0, 255));
+    picture.setPixel(5, 1, qRgba(0, 0, 255, 100)); // less than half opaque
+    EXPECT_EQ(list.AddPicture(picture), 0);
+    ASSERT_EQ(list.Count(), 2); // the partial third image is dropped
+    EXPECT_EQ(list.Picture(1).pixel(1, 1), 0u);
+    EXPECT_EQ(list.Picture(1).pixel(2, 1), qRgb(255, 0, 0));
+    EXPECT_EQ(list.AddPicture(QImage()), -1);
+}
+
 // ---- Tool buttons --------------------------------------------------------------------------
 
 std::unique_ptr<TBitmap> Square(int size, TColor color) {
