@@ -93,6 +93,12 @@ TEST(BaseGeneView, TheSchemePanelShowsItsPictures) {
     EXPECT_EQ(CountColor(form->btnDelete->PaintImage(), red), 0);
     form->btnDelete->SetEnabled(true);
 
+    // The scheme list's two columns, as the panel lists its rows.
+    for (const char* caption : {"方案名称", "创建时间"}) {
+        vcl::TListColumn* column = form->lstCondition->Columns()->Add();
+        column->SetCaption(caption);
+        column->SetWidth(72);
+    }
     for (const char* name : {"月报", "年报"}) {
         vcl::TListItem* item = form->lstCondition->Items()->Add();
         item->SetCaption(name);
