@@ -299,6 +299,29 @@ QImage ReadStreamBmp(const std::vector<uint8_t>& b, size_t& pos, const char* wha
     return image;
 }
 
+// The mask of a 32-bit BMP's alpha bytes (white where less than half opaque), which Qt's reader
+// drops; null when the bitmap has another depth or no alpha at all.
+QImage AlphaMask(const std::vector<uint8_t>& b, size_t at, size_t size) {
+    if (size < 54 || U16(b, at + 28) != 32 || U32(b, at + 30) != 0) return {};
+    const size_t bits = U32(b, at + 10);
+    const int width = int(U32(b, at + 18)), height = int(U32(b, at + 22));
+    const int rows = height < 0 ? -height : height;
+    if (width <= 0 || width > 65536 || rows == 0 || rows > 65536 ||
+        bits + size_t(width) * 4 * size_t(rows) > size)
+        return {};
+    QImage mask(width, rows, QImage::Format_BGR888);
+    bool alpha = false;
+    for (int r = 0; r < rows; ++r) {
+        const int y = height < 0 ? r : rows - 1 - r; // bottom-up unless the height is negative
+        for (int x = 0; x < width; ++x) {
+            const uint8_t a = b[at + bits + (size_t(r) * width + x) * 4 + 3];
+            alpha = alpha || a != 0;
+            WritePx(mask, x, y, a < 128 ? clWhite : clBlack);
+        }
+    }
+    return alpha ? mask : QImage();
+}
+
 } // namespace
 
 bool TCustomImageList::ReadBinaryProperty(std::string_view name, const std::vector<uint8_t>& b) {
@@ -313,9 +336,11 @@ bool TCustomImageList::ReadBinaryProperty(std::string_view name, const std::vect
     if (cx <= 0 || cy <= 0 || cx > 4096 || cy > 4096)
         throw EInvalidGraphic(rtl::Format("image list data: images of %d x %d", cx, cy));
     size_t pos = kHeader;
+    const size_t imageAt = pos;
     QImage image = ReadStreamBmp(b, pos, "image");
-    QImage mask;
-    if (flags & 0x0001) mask = ReadStreamBmp(b, pos, "mask");
+    // A list without a mask may carry its transparency in a 32-bit image's alpha.
+    QImage mask =
+        flags & 0x0001 ? ReadStreamBmp(b, pos, "mask") : AlphaMask(b, imageAt, pos - imageAt);
     image = image.convertToFormat(QImage::Format_BGR888);
     if (!mask.isNull()) mask = mask.convertToFormat(QImage::Format_BGR888);
     const int perRow = image.width() / cx;

@@ -51,6 +51,34 @@ std::vector<uint8_t> ImageStream(int count, int cx, int cy, const QImage& images
     return b;
 }
 
+void Put32(std::vector<uint8_t>& b, uint32_t v) {
+    Put16(b, int(v & 0xFFFF));
+    Put16(b, int(v >> 16));
+}
+
+// A 32-bit BMP with its alpha bytes, bottom-up, as the common controls write a list without a
+// mask.
+std::vector<uint8_t> Bmp32(const QImage& image) {
+    const int w = image.width(), h = image.height();
+    std::vector<uint8_t> b{'B', 'M'};
+    Put32(b, uint32_t(54 + w * h * 4));
+    Put32(b, 0);
+    Put32(b, 54);
+    for (uint32_t v : {40u, uint32_t(w), uint32_t(h)})
+        Put32(b, v);
+    Put16(b, 1);
+    Put16(b, 32);
+    for (int i = 0; i < 6; ++i)
+        Put32(b, 0);
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb c = image.pixel(x, y);
+            for (int v : {qBlue(c), qGreen(c), qRed(c), qAlpha(c)})
+                b.push_back(uint8_t(v));
+        }
+    return b;
+}
+
 std::string Hex(const std::vector<uint8_t>& b) {
     static const char* digits = "0123456789ABCDEF";
     std::string s;
@@ -188,6 +216,22 @@ TEST(ImageList, PicturesWithAlphaAreCutAndMasked) {
     EXPECT_EQ(list.Picture(1).pixel(1, 1), 0u);
     EXPECT_EQ(list.Picture(1).pixel(2, 1), qRgb(255, 0, 0));
     EXPECT_EQ(list.AddPicture(QImage()), -1);
+}
+
+TEST(ImageList, AStreamWithoutAMaskKeepsTheAlphaOfA32BitImage) {
+    QImage images(8, 4, QImage::Format_ARGB32);
+    images.fill(qRgba(0, 0, 255, 255));
+    images.setPixel(4, 3, qRgba(0, 0, 0, 0)); // the second image's bottom-left pixel is clear
+    std::vector<uint8_t> data = ImageStream(2, 4, 4, QImage(1, 1, QImage::Format_RGB32), nullptr);
+    data.resize(28);
+    auto bmp = Bmp32(images);
+    data.insert(data.end(), bmp.begin(), bmp.end());
+    TImageList list;
+    EXPECT_TRUE(list.ReadBinaryProperty("Bitmap", data));
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Picture(1).pixel(0, 3), 0u);
+    EXPECT_EQ(list.Picture(1).pixel(0, 2), qRgb(0, 0, 255));
+    EXPECT_EQ(list.Picture(0).pixel(0, 3), qRgb(0, 0, 255));
 }
 
 // ---- Tool buttons --------------------------------------------------------------------------
