@@ -9,6 +9,7 @@
 #include "components/F2Button.h"
 #include "components/KtRadioGroup.h"
 #include "components/SelectPnl.h"
+#include "framework/SchemeImages.h"
 #include "services/CompProps.h"
 
 #include "platform/db/Fields.h"
@@ -19,6 +20,7 @@
 #include "platform/vcl/Buttons.h"
 #include "platform/vcl/ExtCtrls.h"
 #include "platform/vcl/Grids.h"
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/ListView.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/Menus.h"
@@ -123,6 +125,7 @@ void TfrmBaseGene::FormCreate(rtl::TObject* Sender) {
         if (IsA(c, components::TF2Button::StaticClassInfo()))
             static_cast<components::TF2Button*>(c)->SetFlat(true);
     }
+    LoadSchemeImages(ImageList1, ImageList2);
     // The scheme rows are kept in the order the scheme panel lists them.
     if (ClientDataSet1) {
         ClientDataSet1->IndexDefs().push_back({"Index1", "NCONDITION;CREATOR;PROGRAMME"});

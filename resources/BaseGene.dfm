@@ -36,6 +36,7 @@ inherited frmBaseGene: TfrmBaseGene
       ButtonWidth = 25
       ButtonHeight = 24
       Flat = True
+      Images = ImageList1
       TabOrder = 0
       object btnInsert: TToolButton
         Left = 0
@@ -74,7 +75,9 @@ inherited frmBaseGene: TfrmBaseGene
       Width = 151
       Height = 241
       Align = alClient
+      LargeImages = ImageList2
       PopupMenu = muOperation
+      SmallImages = ImageList1
       SortType = stText
       TabOrder = 1
       OnDblClick = lstConditionDblClick
@@ -204,5 +207,13 @@ inherited frmBaseGene: TfrmBaseGene
   object ClientDataSet1: TwwClientDataSet
     RemoteServer = MainMidas
     ProviderName = 'pvdConSave'
+  end
+  object ImageList1: TImageList
+    Height = 18
+    Width = 18
+  end
+  object ImageList2: TImageList
+    Height = 24
+    Width = 24
   end
 end

@@ -99,7 +99,7 @@ protected:
 
 private:
     friend class TBitmap;
-    friend class TImageList;
+    friend class TCustomImageList;
     friend int DrawTextRect(TCanvas&, const std::string&, TRect&, unsigned);
     std::unique_ptr<TFont> FFont;
     std::unique_ptr<TBrush> FBrush;

@@ -1,6 +1,7 @@
 #include "platform/vcl/ListView.h"
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/ImageList.h"
 
 #include "platform/rtl/ClassBuilder.h"
 #include "platform/rtl/UpdateScope.h"
@@ -377,19 +378,41 @@ void TCustomListView::SetFlag(bool& flag, bool v) {
     ViewChanged(TViewChange::vcState);
 }
 
-void TCustomListView::SetRef(TComponent*& slot, TComponent* v) {
+TComponent*& TCustomListView::ImageSlot(int which) {
+    return which == 0 ? FLargeImages : which == 1 ? FSmallImages : FStateImages;
+}
+
+void TCustomListView::SetRef(int which, TComponent* v) {
+    TComponent*& slot = ImageSlot(which);
     if (v == slot) return;
-    if (slot) slot->RemoveFreeNotification(this);
+    TComponent* old = slot;
     slot = v;
+    // The same list may stand in more than one slot.
+    if (old && old != FLargeImages && old != FSmallImages && old != FStateImages)
+        old->RemoveFreeNotification(this);
     if (v) v->FreeNotification(this);
+    auto& link = FImageLinks[which];
+    if (!link) {
+        link = std::make_unique<TChangeLink>();
+        link->OnChange = rtl::MethodOf<&TCustomListView::ImagesChanged>(this);
+    }
+    link->SetSender(AsImageList(v));
+    ViewChanged(TViewChange::vcState);
+}
+
+void TCustomListView::ImagesChanged(TObject*) {
     ViewChanged(TViewChange::vcState);
 }
 
 void TCustomListView::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
     if (operation != TOperation::opRemove) return;
-    for (TComponent** slot : {&FLargeImages, &FSmallImages, &FStateImages})
-        if (*slot == component) *slot = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        if (ImageSlot(i) != component) continue;
+        ImageSlot(i) = nullptr;
+        if (FImageLinks[i]) FImageLinks[i]->SetSender(nullptr);
+        ViewChanged(TViewChange::vcState);
+    }
 }
 
 void TCustomListView::SetViewStyle(TViewStyle v) {

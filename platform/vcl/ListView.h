@@ -14,6 +14,7 @@
 namespace vcl {
 
 class TCustomListView;
+class TChangeLink;
 class TListItems;
 class TListItem;
 
@@ -205,13 +206,15 @@ public:
     void SetGridLines(bool v) { SetFlag(FGridLines, v); }
     bool ShowColumnHeaders() const { return FShowColumnHeaders; }
     void SetShowColumnHeaders(bool v) { SetFlag(FShowColumnHeaders, v); }
-    // Image lists (components of the form, held by reference and cleared when freed).
+    // Image lists (components of the form, held by reference and cleared when freed; the view
+    // shows the items' ImageIndex from LargeImages in icon style, from SmallImages otherwise,
+    // and follows changes of the lists).
     TComponent* LargeImages() const { return FLargeImages; }
-    void SetLargeImages(TComponent* v) { SetRef(FLargeImages, v); }
+    void SetLargeImages(TComponent* v) { SetRef(0, v); }
     TComponent* SmallImages() const { return FSmallImages; }
-    void SetSmallImages(TComponent* v) { SetRef(FSmallImages, v); }
+    void SetSmallImages(TComponent* v) { SetRef(1, v); }
     TComponent* StateImages() const { return FStateImages; }
-    void SetStateImages(TComponent* v) { SetRef(FStateImages, v); }
+    void SetStateImages(TComponent* v) { SetRef(2, v); }
     bool ColumnClick() const { return FColumnClick; }
     void SetColumnClick(bool v) { FColumnClick = v; }
     TSortType SortType() const { return FSortType; }
@@ -265,7 +268,9 @@ private:
     friend class TListItems;
     friend class TListColumns;
     void SetFlag(bool& flag, bool v);
-    void SetRef(TComponent*& slot, TComponent* v);
+    TComponent*& ImageSlot(int which);
+    void SetRef(int which, TComponent* v);
+    void ImagesChanged(TObject*);
     // One change of an item's selected and focused states, with the events around it.
     bool ChangeState(TListItem* item, bool selected, bool focused);
     void ItemAdded(TListItem* item);
@@ -282,6 +287,7 @@ private:
          FSorting = false;
     TListItem* FEditing = nullptr;
     TComponent *FLargeImages = nullptr, *FSmallImages = nullptr, *FStateImages = nullptr;
+    std::unique_ptr<TChangeLink> FImageLinks[3];
 
 public:
     // Events (docs/conventions.md).

@@ -1,5 +1,6 @@
 #include "platform/vcl/ToolBar.h"
 
+#include "platform/vcl/ImageList.h"
 #include "platform/vcl/Menus.h"
 
 #include "platform/rtl/ClassBuilder.h"
@@ -145,7 +146,7 @@ bool TToolButton::CheckMenuDropdown() {
 void TToolButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     TGraphicControl::MouseDown(button, shift, x, y);
     if (button != TMouseButton::mbLeft) return;
-    if ((FStyle == TToolButtonStyle::tbsDropDown && x >= Width() - 12) ||
+    if ((FStyle == TToolButtonStyle::tbsDropDown && x >= Width() - TToolBar::DropDownArrowWidth) ||
         (FStyle == TToolButtonStyle::tbsButton && FDropdownMenu))
         CheckMenuDropdown();
 }
@@ -177,12 +178,43 @@ void TToolButton::Paint() {
         canvas->LineTo(Width() - 1, Height() - 1);
         canvas->LineTo(0, Height() - 1);
     }
-    if (bar && bar->ShowCaptions()) {
+    TRect face = r;
+    if (FStyle == TToolButtonStyle::tbsDropDown) {
+        face.Right -= TToolBar::DropDownArrowWidth;
+        // The arrow part: a separating line on a non-flat bar, a small black triangle.
+        if (!flat || FDown) {
+            canvas->Pen()->SetColor(clBtnShadow);
+            canvas->MoveTo(face.Right, 1);
+            canvas->LineTo(face.Right, Height() - 1);
+        }
+        const int ax = face.Right + (TToolBar::DropDownArrowWidth - 5) / 2 + (FDown ? 1 : 0);
+        const int ay = Height() / 2 - 1 + (FDown ? 1 : 0);
+        canvas->Pen()->SetColor(Enabled() ? clBtnText : clGrayText);
+        for (int i = 0; i < 3; ++i) {
+            canvas->MoveTo(ax + i, ay + i);
+            canvas->LineTo(ax + 5 - i, ay + i);
+        }
+    }
+    if (FDown) OffsetRect(face, 1, 1);
+    TCustomImageList* images = bar ? AsImageList(bar->Images()) : nullptr;
+    TCustomImageList* disabled = bar ? AsImageList(bar->DisabledImages()) : nullptr;
+    TCustomImageList* shown = !Enabled() && disabled ? disabled : images;
+    const bool captions = bar && bar->ShowCaptions();
+    const int textHeight = captions ? canvas->TextHeight("Ag") : 0;
+    bool imageDrawn = false;
+    if (shown && FImageIndex >= 0 && FImageIndex < shown->Count()) {
+        const int top = captions ? face.Top + (face.Height() - shown->Height() - textHeight - 2) / 2
+                                 : face.Top + (face.Height() - shown->Height()) / 2;
+        const int left = face.Left + (face.Width() - shown->Width()) / 2;
+        shown->Draw(*canvas, left, top, FImageIndex, Enabled() || shown == disabled);
+        face.Top = top + shown->Height() + 2;
+        imageDrawn = true;
+    }
+    if (captions) {
         canvas->Brush()->SetStyle(TBrushStyle::bsClear);
         if (!Enabled()) canvas->Font()->SetColor(clGrayText);
-        TRect t = r;
-        if (FDown) OffsetRect(t, 1, 1);
-        DrawTextRect(*canvas, Caption(), t, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        DrawTextRect(*canvas, Caption(), face,
+                     DT_CENTER | DT_SINGLELINE | (imageDrawn ? 0u : DT_VCENTER));
     }
 }
 
@@ -193,6 +225,8 @@ c.Bool("Flat", &TToolBar::Flat, &TToolBar::SetFlat);
 c.Bool("ShowCaptions", &TToolBar::ShowCaptions, &TToolBar::SetShowCaptions);
 c.Int("Indent", &TToolBar::Indent, &TToolBar::SetIndent);
 c.Obj("Images", &TToolBar::Images, &TToolBar::SetImages);
+c.Obj("DisabledImages", &TToolBar::DisabledImages, &TToolBar::SetDisabledImages);
+c.Obj("HotImages", &TToolBar::HotImages, &TToolBar::SetHotImages);
 RTL_END_CLASS
 
 TToolBar::TToolBar(TComponent* owner) : TWinControl(owner) {
@@ -255,6 +289,7 @@ void TToolBar::ArrangeButtons() {
         bool sep = b->Style() == TToolButtonStyle::tbsSeparator ||
                    b->Style() == TToolButtonStyle::tbsDivider;
         int w = sep ? b->Width() : FButtonWidth;
+        if (b->Style() == TToolButtonStyle::tbsDropDown) w += DropDownArrowWidth;
         if (sep && w <= 0) w = 8;
         b->SetBounds(x, y, w, FButtonHeight);
         x += w;
@@ -265,18 +300,40 @@ void TToolBar::ArrangeButtons() {
     }
 }
 
-void TToolBar::SetImages(TComponent* v) {
-    if (v == FImages) return;
-    if (FImages) FImages->RemoveFreeNotification(this);
-    FImages = v;
+TToolBar::~TToolBar() = default;
+
+void TToolBar::SetImageRef(int which, TComponent* v) {
+    TComponent*& slot = which == 0 ? FImages : which == 1 ? FDisabledImages : FHotImages;
+    if (v == slot) return;
+    TComponent* old = slot;
+    slot = v;
+    if (old && old != FImages && old != FDisabledImages && old != FHotImages)
+        old->RemoveFreeNotification(this);
     if (v) v->FreeNotification(this);
+    auto& link = FImageLinks[which];
+    if (!link) {
+        link = std::make_unique<TChangeLink>();
+        link->OnChange = rtl::MethodOf<&TToolBar::ImagesChanged>(this);
+    }
+    link->SetSender(AsImageList(v));
+    ImagesChanged(this);
+}
+
+void TToolBar::ImagesChanged(TObject*) {
     for (int i = 0; i < ButtonCount(); ++i)
         Buttons(i)->Invalidate();
 }
 
 void TToolBar::Notification(TComponent* component, TOperation operation) {
     TWinControl::Notification(component, operation);
-    if (operation == TOperation::opRemove && component == FImages) FImages = nullptr;
+    if (operation != TOperation::opRemove) return;
+    for (int i = 0; i < 3; ++i) {
+        TComponent*& slot = i == 0 ? FImages : i == 1 ? FDisabledImages : FHotImages;
+        if (slot != component) continue;
+        slot = nullptr;
+        if (FImageLinks[i]) FImageLinks[i]->SetSender(nullptr);
+        ImagesChanged(this);
+    }
 }
 
 void TToolBar::Loaded() {

@@ -21,6 +21,7 @@ enum class TToolButtonStyle : uint8_t {
 const rtl::TTypeInfo* ToolButtonStyleTypeInfo();
 
 class TToolBar;
+class TChangeLink;
 
 class TToolButton : public TGraphicControl {
     RTL_DECLARE_CLASS(TToolButton, TGraphicControl)
@@ -51,7 +52,9 @@ public:
     // A press on the arrow of a drop-down button (or anywhere on a plain button with a
     // drop-down menu) opens the menu.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
-    // A raised frame when down, the caption centred (when the tool bar shows captions).
+    // A sunken frame when down (raised when the bar is not flat), the image of ImageIndex from
+    // the bar's Images (DisabledImages, or Images greyed, when disabled) centred, above the
+    // caption when the bar shows captions; a drop-down button's arrow at its right.
     void Paint() override;
     void SetParent(TWinControl* parent) override;
 
@@ -74,6 +77,7 @@ class TToolBar : public TWinControl {
     RTL_DECLARE_CLASS(TToolBar, TWinControl)
 public:
     explicit TToolBar(TComponent* owner);
+    ~TToolBar() override;
     int ButtonCount() const;
     TToolButton* Buttons(int index) const; // EListError outside the buttons
     int ButtonWidth() const { return FButtonWidth; }
@@ -86,8 +90,16 @@ public:
     void SetShowCaptions(bool v);
     int Indent() const { return FIndent; }
     void SetIndent(int v);
+    // Image lists (components of the form, held by reference and cleared when freed; the
+    // buttons repaint when their images change).
     TComponent* Images() const { return FImages; }
-    void SetImages(TComponent* v);
+    void SetImages(TComponent* v) { SetImageRef(0, v); }
+    TComponent* DisabledImages() const { return FDisabledImages; }
+    void SetDisabledImages(TComponent* v) { SetImageRef(1, v); }
+    TComponent* HotImages() const { return FHotImages; }
+    void SetHotImages(TComponent* v) { SetImageRef(2, v); }
+    // The width of a drop-down button's arrow part, added to ButtonWidth.
+    static constexpr int DropDownArrowWidth = 14;
     // Places the buttons again.
     void ArrangeButtons();
 
@@ -96,7 +108,12 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    void SetImageRef(int which, TComponent* v);
+    void ImagesChanged(TObject*);
     TComponent* FImages = nullptr;
+    TComponent* FDisabledImages = nullptr;
+    TComponent* FHotImages = nullptr;
+    std::unique_ptr<TChangeLink> FImageLinks[3];
     int FButtonWidth = 23, FButtonHeight = 22, FIndent = 0;
     bool FFlat = false, FShowCaptions = false;
 };

@@ -2,6 +2,7 @@
 // routed back through the model.
 #include "platform/vcl/ComCtrls.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Graphics.h"
 #include "platform/vcl/Mask.h"
 #include "platform/vcl/Spin.h"
 #include "platform/vcl/StdCtrls.h"
@@ -139,6 +140,61 @@ TEST_F(ViewsTest, MemoAndListView) {
                       QPoint(5, tree->viewport()->height() - 3));
     EXPECT_FALSE(item->Selected());
     EXPECT_FALSE(tree->selectionModel()->isRowSelected(0, {}));
+}
+
+// Pixels of color within the rectangle of the widget's picture.
+int CountIn(const QImage& image, const QRect& r, QRgb color) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n +=
+                image.rect().contains(x, y) && (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+    return n;
+}
+
+void AddSquare(TImageList* list, TColor color) {
+    TBitmap b;
+    b.SetSize(list->Width(), list->Height());
+    b.Canvas()->Brush()->SetColor(color);
+    b.Canvas()->FillRect(Rect(0, 0, list->Width(), list->Height()));
+    list->Add(&b, nullptr);
+}
+
+TEST_F(ViewsTest, ListViewShowsItemImagesSmallOrLargeAndFollowsTheLists) {
+    auto* small = new TImageList(Form);
+    auto* large = new TImageList(Form);
+    large->SetSize(24, 24);
+    AddSquare(large, clBlue);
+    auto* list = Make<TListView>(0);
+    list->SetBounds(0, 0, 300, 200);
+    list->SetViewStyle(TViewStyle::vsReport);
+    list->Columns()->Add()->SetCaption("Name");
+    list->Columns()->Add()->SetCaption("Date");
+    for (const char* c : {"with", "without"})
+        list->Items()->Add()->SetCaption(c);
+    list->Items()->Item(0)->SetImageIndex(0);
+    list->SetSmallImages(small);
+    list->SetLargeImages(large);
+    Form->Show();
+    auto* tree = Widget<QTreeWidget>(list);
+    ASSERT_TRUE(tree);
+    EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull()); // the small list is still empty
+
+    AddSquare(small, clRed); // the list tells the view
+    QRect row0 = tree->visualItemRect(tree->topLevelItem(0));
+    QRect row1 = tree->visualItemRect(tree->topLevelItem(1));
+    QImage shot = tree->viewport()->grab().toImage();
+    EXPECT_EQ(CountIn(shot, row0, qRgb(255, 0, 0)), 16 * 16);
+    EXPECT_EQ(CountIn(shot, row1, qRgb(255, 0, 0)), 0);
+
+    list->SetViewStyle(TViewStyle::vsIcon);
+    row0 = tree->visualItemRect(tree->topLevelItem(0));
+    shot = tree->viewport()->grab().toImage();
+    EXPECT_EQ(CountIn(shot, row0, qRgb(0, 0, 255)), 24 * 24);
+    EXPECT_EQ(CountIn(shot, shot.rect(), qRgb(255, 0, 0)), 0);
+
+    large->Free();
+    EXPECT_TRUE(tree->topLevelItem(0)->icon(0).isNull());
 }
 
 } // namespace

@@ -522,6 +522,10 @@ protected:
             // A header stands over its column the way the column's cells do.
             Tree()->headerItem()->setTextAlignment(i, AlignmentOf(m.Column(i)->Alignment()));
         }
+        // Icon style shows the large images, the other styles the small ones.
+        TCustomImageList* images =
+            AsImageList(m.ViewStyle() == TViewStyle::vsIcon ? m.LargeImages() : m.SmallImages());
+        Tree()->setIconSize(images ? QSize(images->Width(), images->Height()) : QSize());
         TListItems* items = m.Items();
         while (Tree()->topLevelItemCount() > items->Count())
             delete Tree()->takeTopLevelItem(Tree()->topLevelItemCount() - 1);
@@ -531,6 +535,8 @@ protected:
             TListItem* li = items->Item(i);
             QTreeWidgetItem* qi = Tree()->topLevelItem(i);
             qi->setText(0, ToQString(li->Caption()));
+            const QImage picture = images ? images->Picture(li->ImageIndex()) : QImage();
+            qi->setIcon(0, picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
             for (int col = 1; col < columns; ++col) {
                 TStrings* sub = li->SubItems();
                 qi->setText(col, col - 1 < sub->Count() ? ToQString(sub->Get(col - 1)) : QString());

@@ -60,3 +60,63 @@ TEST(BaseGeneView, RendersTheSchemePanelAndBothPages) {
     EXPECT_EQ(form->btnPrintDate->Left(), 60 + 85 + 2);
     EXPECT_GE(form->Width(), 315);
 }
+
+namespace {
+
+int CountColor(const QImage& image, QRgb color) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+TEST(BaseGeneView, TheSchemePanelShowsItsPictures) {
+    FormFixture f;
+    TfrmWOT001* form = f.Form;
+    ASSERT_TRUE(form->ImageList1 && form->ImageList2);
+    EXPECT_EQ(form->ImageList1->Count(), 7);
+    EXPECT_EQ(form->ImageList1->Width(), 18);
+    EXPECT_EQ(form->ImageList2->Count(), 1);
+    EXPECT_EQ(form->ImageList2->Height(), 24);
+    EXPECT_EQ(form->ToolBar1->Images(), form->ImageList1);
+    EXPECT_EQ(form->lstCondition->LargeImages(), form->ImageList2);
+    EXPECT_EQ(form->lstCondition->SmallImages(), form->ImageList1);
+
+    // Save is a navy floppy disk, delete a red cross; a disabled cross keeps no red.
+    const QRgb navy = qRgb(0, 0, 0x80), red = qRgb(0xFF, 0, 0);
+    EXPECT_GT(CountColor(form->btnInsert->PaintImage(), navy), 60);
+    EXPECT_GT(CountColor(form->btnDelete->PaintImage(), red), 30);
+    form->btnDelete->SetEnabled(false);
+    EXPECT_EQ(CountColor(form->btnDelete->PaintImage(), red), 0);
+    form->btnDelete->SetEnabled(true);
+
+    // The scheme list's two columns, as the panel lists its rows.
+    for (const char* caption : {"方案名称", "创建时间"}) {
+        vcl::TListColumn* column = form->lstCondition->Columns()->Add();
+        column->SetCaption(caption);
+        column->SetWidth(72);
+    }
+    for (const char* name : {"月报", "年报"}) {
+        vcl::TListItem* item = form->lstCondition->Items()->Add();
+        item->SetCaption(name);
+        item->SetImageIndex(0);
+        item->SubItems()->Add("2026/12/13");
+    }
+    form->Show();
+    QApplication::processEvents();
+    QWidget* window = vcl::qt::WidgetOf(*form);
+    QWidget* list = vcl::qt::WidgetOf(*form->lstCondition);
+    ASSERT_TRUE(window && list);
+    // The scheme page's lines are navy: 24 × 24 pictures in icon style, 18 × 18 in the others.
+    int large = CountColor(list->grab().toImage(), navy);
+    EXPECT_TRUE(window->grab().save(RenderPath("basegene-schemes-icon.png")));
+    form->lstCondition->SetViewStyle(vcl::TViewStyle::vsReport);
+    QApplication::processEvents();
+    int small = CountColor(list->grab().toImage(), navy);
+    EXPECT_TRUE(window->grab().save(RenderPath("basegene-schemes-report.png")));
+    EXPECT_GT(small, 2 * 30);
+    EXPECT_GT(large, small);
+}
