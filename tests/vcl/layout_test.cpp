@@ -206,6 +206,9 @@ TEST_F(LayoutTest, TheFirstShowingSizesEveryWindowOnceChildrenFirst) {
     Form->Hide();
     Form->Show(); // only the first showing creates the windows
     EXPECT_EQ(order.Names.size(), 3u);
+    for (TControl* c :
+         {Find(Form, "pnlTop"), Find(Form, "pnlClient"), static_cast<TControl*>(Form)})
+        c->SetOnResize({}); // the log goes before the form
 }
 
 TEST_F(LayoutTest, AnchorsKeepTheirDistancesThroughShrinkingAndGrowing) {
