@@ -43,15 +43,7 @@ size_t DisplayUnits(const std::string& s) {
 } // namespace
 
 TfrmF2Window::TfrmF2Window(TComponent* owner) : TForm(owner) {
-    SetName("frmF2Window");
-    SetCaption("查询");
-    SetPosition(TPosition::poScreenCenter);
-    SetBorderStyle(TFormBorderStyle::bsSizeable);
-    SetBorderIcons({TBorderIcon::biSystemMenu});
-    SetKeyPreview(true);
-    Font()->SetName("宋体");
-    Font()->SetSize(9);
-    SetClientSize(480, 400);
+    detail::SetupPickerWindow(*this, "frmF2Window", "查询", TFormBorderStyle::bsSizeable, 480, 400);
 
     pnlSearch = Create<TPanel>(this);
     pnlSearch->SetName("pnlSearch");
@@ -85,24 +77,8 @@ TfrmF2Window::TfrmF2Window(TComponent* owner) : TForm(owner) {
     lblCount->SetName("lblCount");
     lblCount->SetParent(pnlButtons);
     lblCount->SetBounds(8, 13, 220, 14);
-    btnOk = Create<TButton>(this);
-    btnOk->SetName("btnOk");
-    btnOk->SetParent(pnlButtons);
-    btnOk->SetCaption("确定");
-    btnOk->SetDefault(true);
-    btnOk->SetTabStop(true);
-    btnOk->SetBounds(480 - 168, 7, 75, 25);
-    btnOk->SetAnchors({TAnchorKind::akRight, TAnchorKind::akTop});
+    detail::AddOkCancel(*this, pnlButtons, btnOk, btnCancel, 480 - 168, 7, 75, true);
     btnOk->SetOnClick(rtl::MethodOf<&TfrmF2Window::btnOkClick>(this));
-    btnCancel = Create<TButton>(this);
-    btnCancel->SetName("btnCancel");
-    btnCancel->SetParent(pnlButtons);
-    btnCancel->SetCaption("取消");
-    btnCancel->SetCancel(true);
-    btnCancel->SetModalResult(mrCancel);
-    btnCancel->SetTabStop(true);
-    btnCancel->SetBounds(480 - 86, 7, 75, 25);
-    btnCancel->SetAnchors({TAnchorKind::akRight, TAnchorKind::akTop});
 
     grdRows = Create<TDrawGrid>(this);
     grdRows->SetName("grdRows");

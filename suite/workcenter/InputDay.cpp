@@ -17,15 +17,8 @@ RTL_BEGIN_CLASS(TfrmInputDay, TForm)
 RTL_END_CLASS
 
 TfrmInputDay::TfrmInputDay(TComponent* owner) : TForm(owner) {
-    SetName("frmInputDay");
-    SetCaption("选择日期");
-    SetPosition(TPosition::poScreenCenter);
-    SetBorderStyle(TFormBorderStyle::bsDialog);
-    SetBorderIcons({TBorderIcon::biSystemMenu});
-    SetKeyPreview(true);
-    Font()->SetName("宋体");
-    Font()->SetSize(9);
-    SetClientSize(300, 254);
+    detail::SetupPickerWindow(*this, "frmInputDay", "选择日期", TFormBorderStyle::bsDialog, 300,
+                              254);
 
     calDay = Create<TMonthCalendar>(this);
     calDay->SetName("calDay");
@@ -43,22 +36,8 @@ TfrmInputDay::TfrmInputDay(TComponent* owner) : TForm(owner) {
     lblToday->SetName("lblToday");
     lblToday->SetParent(pnlButtons);
     lblToday->SetBounds(8, 14, 120, 14);
-    btnOk = Create<TButton>(this);
-    btnOk->SetName("btnOk");
-    btnOk->SetParent(pnlButtons);
-    btnOk->SetCaption("确定");
-    btnOk->SetDefault(true);
-    btnOk->SetTabStop(true);
+    detail::AddOkCancel(*this, pnlButtons, btnOk, btnCancel, 144, 8, 72, false);
     btnOk->SetModalResult(mrOk);
-    btnOk->SetBounds(144, 8, 72, 25);
-    btnCancel = Create<TButton>(this);
-    btnCancel->SetName("btnCancel");
-    btnCancel->SetParent(pnlButtons);
-    btnCancel->SetCaption("取消");
-    btnCancel->SetCancel(true);
-    btnCancel->SetTabStop(true);
-    btnCancel->SetModalResult(mrCancel);
-    btnCancel->SetBounds(222, 8, 72, 25);
 
     calDay->SetTabOrder(0);
     pnlButtons->SetTabOrder(1);

@@ -21,15 +21,7 @@ constexpr int kPage = 10;
 } // namespace
 
 TfrmPhrase::TfrmPhrase(TComponent* owner) : TForm(owner) {
-    SetName("frmPhrase");
-    SetCaption("常用语");
-    SetPosition(TPosition::poScreenCenter);
-    SetBorderStyle(TFormBorderStyle::bsSizeable);
-    SetBorderIcons({TBorderIcon::biSystemMenu});
-    SetKeyPreview(true);
-    Font()->SetName("宋体");
-    Font()->SetSize(9);
-    SetClientSize(360, 300);
+    detail::SetupPickerWindow(*this, "frmPhrase", "常用语", TFormBorderStyle::bsSizeable, 360, 300);
 
     pnlFilter = Create<TPanel>(this);
     pnlFilter->SetName("pnlFilter");
@@ -59,24 +51,8 @@ TfrmPhrase::TfrmPhrase(TComponent* owner) : TForm(owner) {
     pnlButtons->SetBevelOuter(TBevelCut::bvNone);
     pnlButtons->SetHeight(38);
     pnlButtons->SetAlign(TAlign::alBottom);
-    btnOk = Create<TButton>(this);
-    btnOk->SetName("btnOk");
-    btnOk->SetParent(pnlButtons);
-    btnOk->SetCaption("确定");
-    btnOk->SetDefault(true);
-    btnOk->SetTabStop(true);
-    btnOk->SetBounds(360 - 168, 7, 75, 25);
-    btnOk->SetAnchors({TAnchorKind::akRight, TAnchorKind::akTop});
+    detail::AddOkCancel(*this, pnlButtons, btnOk, btnCancel, 360 - 168, 7, 75, true);
     btnOk->SetOnClick(rtl::MethodOf<&TfrmPhrase::btnOkClick>(this));
-    btnCancel = Create<TButton>(this);
-    btnCancel->SetName("btnCancel");
-    btnCancel->SetParent(pnlButtons);
-    btnCancel->SetCaption("取消");
-    btnCancel->SetCancel(true);
-    btnCancel->SetTabStop(true);
-    btnCancel->SetModalResult(mrCancel);
-    btnCancel->SetBounds(360 - 86, 7, 75, 25);
-    btnCancel->SetAnchors({TAnchorKind::akRight, TAnchorKind::akTop});
 
     lbPhrases = Create<TListBox>(this);
     lbPhrases->SetName("lbPhrases");

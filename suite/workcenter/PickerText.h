@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/StdCtrls.h"
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,43 @@ inline void DropLastChar(std::string& s) {
 // A character that types text (not a control character, not a lone surrogate).
 inline bool IsTypedChar(char32_t key) {
     return key >= 0x20 && key != 0x7F && key <= 0x10FFFF && !(key >= 0xD800 && key <= 0xDFFF);
+}
+
+// The look every picker window shares: centred on the screen, a system menu only, key preview,
+// 宋体 9 points, this client size.
+inline void SetupPickerWindow(vcl::TForm& form, const char* name, const char* caption,
+                              vcl::TFormBorderStyle style, int width, int height) {
+    form.SetName(name);
+    form.SetCaption(caption);
+    form.SetPosition(vcl::TPosition::poScreenCenter);
+    form.SetBorderStyle(style);
+    form.SetBorderIcons({vcl::TBorderIcon::biSystemMenu});
+    form.SetKeyPreview(true);
+    form.Font()->SetName("宋体");
+    form.Font()->SetSize(9);
+    form.SetClientSize(width, height);
+}
+
+// "确定" (the default button) and "取消" (the cancel button, modal result Cancel) side by side
+// on the panel from left, each width wide; anchored to the right edge when the window sizes.
+inline void AddOkCancel(vcl::TForm& form, vcl::TWinControl* panel, vcl::TButton*& ok,
+                        vcl::TButton*& cancel, int left, int top, int width, bool anchorRight) {
+    ok = vcl::Create<vcl::TButton>(&form);
+    cancel = vcl::Create<vcl::TButton>(&form);
+    int x = left;
+    for (vcl::TButton* b : {ok, cancel}) {
+        const bool isOk = b == ok;
+        b->SetName(isOk ? "btnOk" : "btnCancel");
+        b->SetParent(panel);
+        b->SetCaption(isOk ? "确定" : "取消");
+        b->SetTabStop(true);
+        b->SetBounds(x, top, width, 25);
+        if (anchorRight) b->SetAnchors({vcl::TAnchorKind::akRight, vcl::TAnchorKind::akTop});
+        x += width + 6;
+    }
+    ok->SetDefault(true);
+    cancel->SetCancel(true);
+    cancel->SetModalResult(vcl::mrCancel);
 }
 
 // The position a list key reaches from pos in a list of count rows (Up, Down, Page Up, Page
