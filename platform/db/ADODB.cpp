@@ -69,17 +69,18 @@ public:
         for (size_t i = 0; FIdentity && i < FMap.size(); ++i)
             FIdentity = FMap[i] == i;
     }
-    // Each value is copied once, into its row; rows are moved into the result. At 100,000 rows
-    // the variants' memory, not the engine, is what costs (see docs/sql.md).
+    // The engine's values are moved, never copied: in the list's order the row vector itself
+    // becomes the row (the engine sizes a new one), else they are moved into place. At 100,000
+    // rows the variants' memory, not the engine, is what costs (see docs/sql.md).
     void Row(std::vector<ole::Variant>& values) override {
         if (FIdentity) {
-            FRows.push_back(ole::VarArrayOf(values));
+            FRows.push_back(ole::VarArrayOf(std::move(values)));
             return;
         }
         FRow.resize(FMap.size());
         for (size_t i = 0; i < FMap.size(); ++i)
             FRow[i] = std::move(values[FMap[i]]);
-        FRows.push_back(ole::VarArrayOf(FRow));
+        FRows.push_back(ole::VarArrayOf(std::move(FRow)));
     }
     ole::Variant Result() {
         ole::Variant result = ole::VarArrayCreate({0, int(FRows.size()) - 1});
@@ -310,7 +311,7 @@ struct TADOQuery::TFetched : sql::ISqlRowSink {
         Cols = columns;
         HasColumns = true;
     }
-    void Row(std::vector<ole::Variant>& values) override { Rows.push_back(values); }
+    void Row(std::vector<ole::Variant>& values) override { Rows.push_back(std::move(values)); }
 };
 
 RTL_BEGIN_CLASS(TADOQuery, TDataSet)

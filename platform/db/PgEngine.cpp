@@ -185,6 +185,7 @@ public:
         sink->Columns(cols);
         std::vector<ole::Variant> row(static_cast<size_t>(ncol));
         for (int i = 0; i < nrow; ++i) {
+            row.resize(size_t(ncol)); // the sink may have taken the last row's vector
             for (int c = 0; c < ncol; ++c) {
                 if (PQgetisnull(r.R, i, c)) {
                     row[size_t(c)] = ole::Variant::Null();

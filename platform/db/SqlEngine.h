@@ -30,7 +30,8 @@ struct TSqlColumn {
 
 // Receives a result: the columns once, then each row's values in column order (NULL as Null,
 // integers as Integer, or Int64 beyond 32 bits, floats as Double, texts as String, date-times
-// as Date, booleans as Boolean). The sink may move the values out.
+// as Date, booleans as Boolean). The sink may move the values out, or take the vector itself:
+// the engine sizes it again before the next row.
 class ISqlRowSink {
 public:
     virtual ~ISqlRowSink() = default;

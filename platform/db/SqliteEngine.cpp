@@ -149,6 +149,7 @@ public:
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) Fail(FWhere, sqlite3_errmsg(FDb), sql);
             if (!sink) continue;
+            row.resize(size_t(ncol)); // the sink may have taken the last row's vector
             for (int c = 0; c < ncol; ++c)
                 row[size_t(c)] = Value(s, c, cols[size_t(c)].Kind);
             sink->Row(row);

@@ -798,6 +798,13 @@ Variant VarArrayOf(const std::vector<Variant>& items) {
     return VariantAccess::MakeArray(std::move(data));
 }
 
+Variant VarArrayOf(std::vector<Variant>&& items) {
+    auto data = std::make_shared<VarArrayData>();
+    data->Bounds.push_back({0, static_cast<int>(items.size()) - 1});
+    data->Items = std::move(items);
+    return VariantAccess::MakeArray(std::move(data));
+}
+
 Variant VarArrayOf(std::initializer_list<Variant> items) {
     return VarArrayOf(std::vector<Variant>(items));
 }

@@ -153,6 +153,7 @@ Variant VarArrayCreate(std::initializer_list<int> bounds, uint16_t elementType =
 Variant VarArrayCreate(const std::vector<int>& bounds, uint16_t elementType = varVariant);
 Variant VarArrayOf(std::initializer_list<Variant> items); // 0-based, one dimension
 Variant VarArrayOf(const std::vector<Variant>& items);
+Variant VarArrayOf(std::vector<Variant>&& items); // takes the items over
 bool VarIsArray(const Variant& v);
 int VarArrayDimCount(const Variant& v);          // 0 when not an array
 int VarArrayLowBound(const Variant& v, int dim); // dim from 1; EVariantBadIndexError
