@@ -10,8 +10,8 @@ EScriptError::EScriptError(int line, const std::string& reason)
     : std::runtime_error("line " + std::to_string(line) + ": " + reason), FLine(line),
       FReason(reason) {}
 
-const std::vector<TCommandSpec>& ScriptCommands() {
-    static const std::vector<TCommandSpec> commands = {
+const std::vector<TScriptCommand>& ScriptCommands() {
+    static const std::vector<TScriptCommand> commands = {
         {"login", 2, 3, "login <user> <password> [<company>]"},
         {"programs", 0, 0, "programs"},
         {"open", 1, 1, "open <program>"},
@@ -95,20 +95,20 @@ std::vector<TScriptLine> ParseScript(const std::string& text) {
         l.Line = line;
         l.Command = rtl::LowerCase(words[0]);
         l.Args.assign(words.begin() + 1, words.end());
-        const TCommandSpec* spec = nullptr;
-        for (const TCommandSpec& s : ScriptCommands())
-            if (l.Command == s.Name) spec = &s;
-        if (!spec) throw EScriptError(line, "unknown command '" + words[0] + "'");
+        const TScriptCommand* command = nullptr;
+        for (const TScriptCommand& s : ScriptCommands())
+            if (l.Command == s.Name) command = &s;
+        if (!command) throw EScriptError(line, "unknown command '" + words[0] + "'");
         const int n = int(l.Args.size());
-        if (n < spec->MinArgs || (spec->MaxArgs >= 0 && n > spec->MaxArgs))
+        if (n < command->MinArgs || (command->MaxArgs >= 0 && n > command->MaxArgs))
             throw EScriptError(
                 line, "'" + l.Command + "' takes " +
-                          (spec->MinArgs == spec->MaxArgs
-                               ? std::to_string(spec->MinArgs)
-                               : std::to_string(spec->MinArgs) + " to " +
-                                     (spec->MaxArgs < 0 ? std::string("any number of")
-                                                        : std::to_string(spec->MaxArgs))) +
-                          " words, not " + std::to_string(n) + " (usage: " + spec->Usage + ")");
+                          (command->MinArgs == command->MaxArgs
+                               ? std::to_string(command->MinArgs)
+                               : std::to_string(command->MinArgs) + " to " +
+                                     (command->MaxArgs < 0 ? std::string("any number of")
+                                                           : std::to_string(command->MaxArgs))) +
+                          " words, not " + std::to_string(n) + " (usage: " + command->Usage + ")");
         if (l.Command == "keys")
             for (size_t i = 1; i < l.Args.size(); ++i) {
                 const std::string& w = l.Args[i];
@@ -121,7 +121,7 @@ std::vector<TScriptLine> ParseScript(const std::string& text) {
             if (what != "dialog" && what != "value" && what != "state" && what != "jobs")
                 throw EScriptError(line, "expect what? '" + l.Args[0] +
                                              "' (dialog, value, state or jobs)");
-            if (n != want) throw EScriptError(line, "usage: " + std::string(spec->Usage));
+            if (n != want) throw EScriptError(line, "usage: " + std::string(command->Usage));
             l.Args[0] = what;
         }
         out.push_back(std::move(l));

@@ -28,13 +28,13 @@ private:
     std::string FReason;
 };
 
-struct TCommandSpec {
+struct TScriptCommand {
     const char* Name;
     int MinArgs, MaxArgs; // -1: any number
     const char* Usage;
 };
 // Every command the language knows, in the order docs/shell.md lists them.
-const std::vector<TCommandSpec>& ScriptCommands();
+const std::vector<TScriptCommand>& ScriptCommands();
 
 // Whether a word of "keys" in braces names a key the language knows ("{Tab}", "{F2}", ...;
 // without regard to case). Words without braces are text to type.

@@ -45,34 +45,11 @@ size_t DisplayUnits(const std::string& s) {
 TfrmF2Window::TfrmF2Window(TComponent* owner) : TForm(owner) {
     detail::SetupPickerWindow(*this, "frmF2Window", "查询", TFormBorderStyle::bsSizeable, 480, 400);
 
-    pnlSearch = Create<TPanel>(this);
-    pnlSearch->SetName("pnlSearch");
-    pnlSearch->SetParent(this);
-    pnlSearch->SetCaption("");
-    pnlSearch->SetBevelOuter(TBevelCut::bvNone);
-    pnlSearch->SetHeight(32);
-    pnlSearch->SetAlign(TAlign::alTop);
-    lblSearch = Create<TLabel>(this);
-    lblSearch->SetName("lblSearch");
-    lblSearch->SetParent(pnlSearch);
-    lblSearch->SetCaption("查找(&F)");
-    lblSearch->SetBounds(8, 10, 52, 14);
-    edSearch = Create<TEdit>(this);
-    edSearch->SetName("edSearch");
-    edSearch->SetParent(pnlSearch);
-    edSearch->SetBounds(62, 5, 410, 22);
-    edSearch->SetAnchors({TAnchorKind::akLeft, TAnchorKind::akTop, TAnchorKind::akRight});
-    edSearch->SetTabStop(true);
+    pnlSearch = detail::AddBand(*this, "pnlSearch", 32, TAlign::alTop);
+    detail::AddSearchBox(*this, pnlSearch, "lblSearch", "edSearch", 410, lblSearch, edSearch);
     edSearch->SetOnChange(rtl::MethodOf<&TfrmF2Window::edSearchChange>(this));
-    lblSearch->SetFocusControl(edSearch);
 
-    pnlButtons = Create<TPanel>(this);
-    pnlButtons->SetName("pnlButtons");
-    pnlButtons->SetParent(this);
-    pnlButtons->SetCaption("");
-    pnlButtons->SetBevelOuter(TBevelCut::bvNone);
-    pnlButtons->SetHeight(38);
-    pnlButtons->SetAlign(TAlign::alBottom);
+    pnlButtons = detail::AddBand(*this, "pnlButtons", 38, TAlign::alBottom);
     lblCount = Create<TLabel>(this);
     lblCount->SetName("lblCount");
     lblCount->SetParent(pnlButtons);

@@ -23,34 +23,11 @@ constexpr int kPage = 10;
 TfrmPhrase::TfrmPhrase(TComponent* owner) : TForm(owner) {
     detail::SetupPickerWindow(*this, "frmPhrase", "常用语", TFormBorderStyle::bsSizeable, 360, 300);
 
-    pnlFilter = Create<TPanel>(this);
-    pnlFilter->SetName("pnlFilter");
-    pnlFilter->SetParent(this);
-    pnlFilter->SetCaption("");
-    pnlFilter->SetBevelOuter(TBevelCut::bvNone);
-    pnlFilter->SetHeight(32);
-    pnlFilter->SetAlign(TAlign::alTop);
-    lblFilter = Create<TLabel>(this);
-    lblFilter->SetName("lblFilter");
-    lblFilter->SetParent(pnlFilter);
-    lblFilter->SetCaption("查找(&F)");
-    lblFilter->SetBounds(8, 10, 52, 14);
-    edFilter = Create<TEdit>(this);
-    edFilter->SetName("edFilter");
-    edFilter->SetParent(pnlFilter);
-    edFilter->SetBounds(62, 5, 290, 22);
-    edFilter->SetAnchors({TAnchorKind::akLeft, TAnchorKind::akTop, TAnchorKind::akRight});
-    edFilter->SetTabStop(true);
+    pnlFilter = detail::AddBand(*this, "pnlFilter", 32, TAlign::alTop);
+    detail::AddSearchBox(*this, pnlFilter, "lblFilter", "edFilter", 290, lblFilter, edFilter);
     edFilter->SetOnChange(rtl::MethodOf<&TfrmPhrase::edFilterChange>(this));
-    lblFilter->SetFocusControl(edFilter);
 
-    pnlButtons = Create<TPanel>(this);
-    pnlButtons->SetName("pnlButtons");
-    pnlButtons->SetParent(this);
-    pnlButtons->SetCaption("");
-    pnlButtons->SetBevelOuter(TBevelCut::bvNone);
-    pnlButtons->SetHeight(38);
-    pnlButtons->SetAlign(TAlign::alBottom);
+    pnlButtons = detail::AddBand(*this, "pnlButtons", 38, TAlign::alBottom);
     detail::AddOkCancel(*this, pnlButtons, btnOk, btnCancel, 360 - 168, 7, 75, true);
     btnOk->SetOnClick(rtl::MethodOf<&TfrmPhrase::btnOkClick>(this));
 

@@ -53,6 +53,37 @@ inline void SetupPickerWindow(vcl::TForm& form, const char* name, const char* ca
     form.SetClientSize(width, height);
 }
 
+// A borderless band along one edge of the window (the search row, the button row).
+inline vcl::TPanel* AddBand(vcl::TForm& form, const char* name, int height, vcl::TAlign align) {
+    auto* band = vcl::Create<vcl::TPanel>(&form);
+    band->SetName(name);
+    band->SetParent(&form);
+    band->SetCaption("");
+    band->SetBevelOuter(vcl::TBevelCut::bvNone);
+    band->SetHeight(height);
+    band->SetAlign(align);
+    return band;
+}
+
+// "查找(&F)" and its search box on the band, the box growing with the window.
+inline void AddSearchBox(vcl::TForm& form, vcl::TPanel* band, const char* labelName,
+                         const char* editName, int editWidth, vcl::TLabel*& label,
+                         vcl::TEdit*& edit) {
+    label = vcl::Create<vcl::TLabel>(&form);
+    label->SetName(labelName);
+    label->SetParent(band);
+    label->SetCaption("查找(&F)");
+    label->SetBounds(8, 10, 52, 14);
+    edit = vcl::Create<vcl::TEdit>(&form);
+    edit->SetName(editName);
+    edit->SetParent(band);
+    edit->SetBounds(62, 5, editWidth, 22);
+    edit->SetAnchors(
+        {vcl::TAnchorKind::akLeft, vcl::TAnchorKind::akTop, vcl::TAnchorKind::akRight});
+    edit->SetTabStop(true);
+    label->SetFocusControl(edit);
+}
+
 // "确定" (the default button) and "取消" (the cancel button, modal result Cancel) side by side
 // on the panel from left, each width wide; anchored to the right edge when the window sizes.
 inline void AddOkCancel(vcl::TForm& form, vcl::TWinControl* panel, vcl::TButton*& ok,
