@@ -4,10 +4,13 @@
 // asks kEarlierLine here and nothing else (docs/plugin.md).
 #pragma once
 
+// The version text is also a literal, for the library's version note:
+// ORVANE_FILE_VERSION(ORVANE_LINE_FILE_VERSION) in its main block (platform/win/FileVersion.h).
 #ifdef ORVANE_EARLIER_LINE
+#define ORVANE_LINE_FILE_VERSION "7.0.13.0"
 inline constexpr bool kEarlierLine = true;
-inline constexpr const char* kLineFileVersion = "7.0.13.0";
 #else
+#define ORVANE_LINE_FILE_VERSION "9.0.0.0"
 inline constexpr bool kEarlierLine = false;
-inline constexpr const char* kLineFileVersion = "9.0.0.0";
 #endif
+inline constexpr const char* kLineFileVersion = ORVANE_LINE_FILE_VERSION;

@@ -6,6 +6,7 @@
 
 #include "platform/rtl/SysUtils.h"
 #include "platform/vcl/Forms.h"
+#include "platform/vcl/Interaction.h"
 #include "platform/vcl/qt/QtViews.h"
 #include "platform/win/Windows.h"
 
@@ -116,6 +117,7 @@ int32_t TDLLBTCtrller::Execute(const ole::Variant& Params) {
             throw rtl::Exception("KTR DLL Internal Error :\r" + frmBaseBatchClass->Name +
                                  " is not a job form class");
         AttachToEventLoop();
+        vcl::UseHostInteraction();
         FForm = static_cast<TfrmBaseGene*>(vcl::CreateComponent(*frmBaseBatchClass, nullptr));
         // Hooked at once, so that whatever happens next the controller learns of the form's
         // destruction and never keeps a dangling form.

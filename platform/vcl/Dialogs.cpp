@@ -1,5 +1,6 @@
 #include "platform/vcl/Dialogs.h"
 
+#include "platform/vcl/GraphicsObjects.h"
 #include "platform/vcl/StdCtrls.h"
 
 #include "platform/rtl/ClassBuilder.h"
@@ -16,6 +17,8 @@ int TMessageForm::Execute() {
     r.Caption = Caption();
     r.Text = Message;
     r.Type = DlgType;
+    r.FontName = Font()->GetName();
+    r.FontCharset = uint8_t(Font()->GetCharset());
     for (int i = 0; i < ComponentCount(); ++i) {
         TComponent* c = Components(i);
         if (!c->InheritsFrom(TButton::StaticClassInfo())) continue;

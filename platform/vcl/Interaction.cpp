@@ -1,5 +1,7 @@
 #include "platform/vcl/Interaction.h"
 
+#include <dlfcn.h>
+
 #include <cstdio>
 
 namespace vcl {
@@ -73,6 +75,58 @@ void SetInteraction(std::unique_ptr<IInteraction> interaction) {
 
 IInteraction& Interaction() {
     return *Current();
+}
+
+} // namespace vcl
+
+// The host's side: a plain table of functions, so that a module with its own copy of the
+// platform reaches this copy's service and nothing of its classes but the request.
+extern "C" {
+struct OrvaneHostInteraction {
+    uint32_t Size; // of this table, for later additions
+    int (*ShowDialog)(const vcl::TDialogRequest* request);
+    void (*ShowException)(const std::exception* error);
+};
+
+__attribute__((visibility("default"))) const OrvaneHostInteraction* orvane_host_interaction() {
+    static const OrvaneHostInteraction table{
+        sizeof(OrvaneHostInteraction),
+        [](const vcl::TDialogRequest* r) { return vcl::Interaction().ShowDialog(*r); },
+        [](const std::exception* e) { vcl::Interaction().ShowException(*e); }};
+    return &table;
+}
+}
+
+namespace vcl {
+
+namespace {
+
+class THostForwarder : public IInteraction {
+public:
+    THostForwarder(const OrvaneHostInteraction* host, std::unique_ptr<IInteraction> own)
+        : FHost(host), FOwn(std::move(own)) {}
+    int ShowDialog(const TDialogRequest& r) override { return FHost->ShowDialog(&r); }
+    void DriveModal(TCustomForm& form) override { FOwn->DriveModal(form); }
+    void ShowException(const std::exception& e) override { FHost->ShowException(&e); }
+
+private:
+    const OrvaneHostInteraction* FHost;
+    std::unique_ptr<IInteraction> FOwn;
+};
+
+} // namespace
+
+bool UseHostInteraction() {
+    if (dynamic_cast<THostForwarder*>(Current().get())) return true;
+    using TableFunc = const OrvaneHostInteraction* (*)();
+    // The first global definition in the process: the host program's when it exports one. Our
+    // own definition is local to a plug-in, so finding it means this copy is the host.
+    void* found = ::dlsym(RTLD_DEFAULT, "orvane_host_interaction");
+    if (!found || found == reinterpret_cast<void*>(&orvane_host_interaction)) return false;
+    const OrvaneHostInteraction* host = reinterpret_cast<TableFunc>(found)();
+    if (!host || host->Size < sizeof(OrvaneHostInteraction)) return false;
+    Current() = std::make_unique<THostForwarder>(host, std::move(Current()));
+    return true;
 }
 
 int TScriptedResponder::ShowDialog(const TDialogRequest& request) {

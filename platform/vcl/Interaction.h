@@ -59,8 +59,10 @@ struct TDialogRequest {
     std::string Text;
     TMsgDlgType Type = TMsgDlgType::mtCustom;
     std::vector<TDialogButton> Buttons;
-    int DefaultResult = 0; // the default button's result
-    int CancelResult = 0;  // what Escape answers
+    int DefaultResult = 0;   // the default button's result
+    int CancelResult = 0;    // what Escape answers
+    std::string FontName;    // the dialog's font face; empty: the desktop's
+    uint8_t FontCharset = 1; // its character set (DEFAULT_CHARSET; 134 GB2312, 136 Big5)
 };
 
 class IInteraction {
@@ -76,6 +78,15 @@ public:
 // Installs a service (null: the headless default) and answers the one in force.
 void SetInteraction(std::unique_ptr<IInteraction> interaction);
 IInteraction& Interaction();
+
+// A module that carries its own copy of the platform (a job plug-in) shows its dialogs and
+// errors through the host program's service, so the host's dialogs or scripted responder answer
+// them whether or not the host has a display. The host exports orvane_host_interaction
+// (link option "--export-dynamic-symbol=orvane_host_interaction"); the module calls
+// UseHostInteraction once it runs inside the host: true when its service now forwards, false
+// when the host exports none or the host is this very copy. Modal runs of the module's forms stay
+// with the module's own service, which knows its copy of the forms. Calling it again is harmless.
+bool UseHostInteraction();
 
 // Answers dialogs by rule and records each one; unanswered dialogs take the default button.
 class TScriptedResponder : public IInteraction {

@@ -20,9 +20,11 @@ void FreeLibrary(HMODULE module);
 void* GetProcAddress(HMODULE module, std::string_view symbol); // null when missing
 std::string LastLibraryError(); // dlerror text of the last failure in this thread
 
-// File version "major.minor.release.build" of one of our libraries: the library exports
-// extern "C" const char* OrvaneFileVersion(void) returning the text; empty when it has none or
-// cannot be loaded. The library is loaded for the call and freed afterwards.
+// File version "major.minor.release.build" of one of our libraries, found as LoadLibrary finds
+// it: the version note the library carries (ORVANE_FILE_VERSION, platform/win/FileVersion.h),
+// read from the file without loading it; for a library without the note, the text its export
+// extern "C" const char* OrvaneFileVersion(void) returns (the library is loaded for that call).
+// Empty when it has neither or cannot be read.
 std::string GetFileVersion(std::string_view fileName);
 
 } // namespace win

@@ -5,6 +5,7 @@
 #include "suite/jobs/WriteOff.h"
 
 #include "platform/db/ADODB.h"
+#include "platform/win/FileVersion.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ std::string Text(const ole::Variant& params, int i) {
 } // namespace
 
 // The file version the new-file check compares (win::GetFileVersion).
-extern "C" JOBS_EXPORT const char* OrvaneFileVersion() {
-    return "1.0.0.1";
-}
+ORVANE_FILE_VERSION("1.0.0.1")
 
 extern "C" JOBS_EXPORT reportcounter::ISvrController* GetSvrController() {
     return new TWriteOffJob;

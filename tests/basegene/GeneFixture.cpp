@@ -119,7 +119,8 @@ Installation::Installation(const std::string& computerName, int port,
     (void)keep;
     FRegistry =
         std::make_unique<testing_support::EnvGuard>("ORVANE_REGISTRY", FLayout.RegistryFile);
-    FLibPath = std::make_unique<testing_support::EnvGuard>("ORVANE_LIBRARY_PATH", GENE_LIBRARY_DIR);
+    FLibPath = std::make_unique<testing_support::EnvGuard>(
+        "ORVANE_LIBRARY_PATH", std::string(GENE_LIBRARY_DIR) + ":" + KTLANGUAGE_DIR);
     FJobLog = std::make_unique<testing_support::EnvGuard>("RC_TEST_JOB_LOG", JobLogPath());
 }
 

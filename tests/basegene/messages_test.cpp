@@ -374,3 +374,23 @@ TEST(BaseGeneMessages, EnglishInterface) {
         EXPECT_EQ(b.Caption.find("是"), std::string::npos) << b.Caption;
     EXPECT_EQ(f.Dialogs.R->Dialogs[0].Buttons.size(), 3u);
 }
+
+// The dialog's face follows the interface's conversion mode: GB2312 for modes 0, 1 and 4, Big5
+// for 2 and 3.
+TEST(BaseGeneMessages, DialogFontFollowsTheConversionMode) {
+    struct Case {
+        const char* UICodePage;
+        int Mode;
+        int Charset;
+    } cases[] = {{"936", 0, 134}, {"950", 2, 136}, {"437", 0, 134}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.UICodePage);
+        FormFixture f(false, "127.0.0.1", 211, c.UICodePage);
+        ASSERT_TRUE(f.Initialise());
+        EXPECT_EQ(f.Form->UIConvertMode(), c.Mode);
+        f.Form->ShowMessageDialog("x", TMsgDlgType::mtInformation, {vcl::TMsgDlgBtn::mbOK});
+        ASSERT_EQ(f.Dialogs.R->Dialogs.size(), 1u);
+        EXPECT_EQ(f.Dialogs.R->Dialogs[0].FontName, "SimSun");
+        EXPECT_EQ(f.Dialogs.R->Dialogs[0].FontCharset, c.Charset);
+    }
+}

@@ -2,4 +2,8 @@
 #include "plugin/DLLBTCtrller.h"
 #include "tests/plugin/TestJob.h"
 
+#include "platform/win/FileVersion.h"
+
+ORVANE_FILE_VERSION("1.0.0.0")
+
 static const rtl::TClassInfo* const formClass = SetBatchFormClass<TfrmPLGT01>();

@@ -4,6 +4,8 @@
 #include "tests/plugin/ShellHarness.h"
 #include "tests/plugin/TestInstallation.h"
 
+#include "platform/win/DynLib.h"
+#include "tests/support/ScriptedDialogs.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +51,8 @@ TEST(PluginLibrary, ExportsGetControllerAlone) {
         names.erase("PLUGIN"); // an absolute symbol naming the version node, if the linker adds one
         EXPECT_EQ(names, std::set<std::string>{"GetController"}) << lib << ":\n" << out;
     }
+    // The file version is a note, read without loading the library.
+    EXPECT_EQ(win::GetFileVersion(std::string(PLUGIN_DIR) + "/PLGT01C.so"), "1.0.0.0");
 }
 
 TEST(PluginLibrary, LoadingAndGettingAControllerTouchesNothing) {
@@ -255,6 +259,20 @@ TEST(PluginController, ReportsAndThePostedClose) {
         EXPECT_TRUE(c.FormFreed());
         EXPECT_EQ(shell.Log(), (Lines{"256", "destroy", "304 state 0 result "}));
     }
+}
+
+// The plug-in carries its own copy of the platform; its dialogs still reach the service of
+// the program that loaded it.
+TEST(PluginController, DialogsReachTheHostsInteractionService) {
+    testing_support::EnvGuard registry("ORVANE_REGISTRY", Installation::Unreachable);
+    testing_support::ScriptedDialogs dialogs;
+    TShell shell(PlgT01());
+    EXPECT_EQ(shell.Controller->Execute(HostParams()), -1);
+    ASSERT_EQ(dialogs.R->Dialogs.size(), 1u);
+    EXPECT_EQ(dialogs.R->Dialogs[0].Text.rfind("message E000006", 0), 0u)
+        << dialogs.R->Dialogs[0].Text;
+    EXPECT_EQ(dialogs.R->Dialogs[0].Type, vcl::TMsgDlgType::mtError);
+    EXPECT_TRUE(shell.Controller->FormFreed());
 }
 
 TEST(PluginController, RepeatedExecuteKeepsOneHookAndTheFirstParameters) {

@@ -4,6 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
 using namespace win;
 using testing_support::EnvGuard;
 
@@ -57,6 +65,41 @@ TEST(DynLib, LoadsByNameThroughTheSearchPathAndByPath) {
     EXPECT_NE(GetProcAddress(m, "OrvaneFileVersion"), nullptr);
     FreeLibrary(m);
     EXPECT_EQ(GetFileVersion(LibPath), "5.7.1.42");
+}
+
+// The note is read from the file: the library's constructor would abort the test if it ran.
+// Damaged copies give no version and no crash.
+TEST(DynLib, FileVersionFromTheNoteWithoutLoading) {
+    const std::string noteLib = LibDir + "/NoteLib.so";
+    EXPECT_EQ(GetFileVersion(noteLib), "9.0.0.0");
+    {
+        EnvGuard path("ORVANE_LIBRARY_PATH", LibDir);
+        EXPECT_EQ(GetFileVersion("NoteLib.Dll"), "9.0.0.0");
+    }
+    std::string bytes;
+    {
+        std::ifstream in(noteLib, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(bytes.size(), 4096u);
+    testing_support::TempDir dir;
+    auto version = [&](const std::string& content) {
+        const std::string file = dir.File("Damaged.so");
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+        return GetFileVersion(file);
+    };
+    // Cut off before the section headers, which lie at the end.
+    EXPECT_EQ(version(bytes.substr(0, bytes.size() / 2)), "");
+    // Section header offset pointing past the end.
+    std::string far = bytes;
+    const uint64_t huge = ~uint64_t(0) - 8;
+    std::memcpy(far.data() + offsetof(Elf64_Ehdr, e_shoff), &huge, sizeof huge);
+    EXPECT_EQ(version(far), "");
+    EXPECT_EQ(version(std::string(ELFMAG, SELFMAG)), "");
+    EXPECT_EQ(version(""), "");
+    // A FIFO under a library's name neither blocks nor is handed to the loader.
+    ASSERT_EQ(mkfifo(dir.File("Fifo.so").c_str(), 0600), 0);
+    EXPECT_EQ(GetFileVersion(dir.File("Fifo.so")), "");
 }
 
 TEST(DynLib, FailuresAreNullHandles) {

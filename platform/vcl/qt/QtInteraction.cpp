@@ -3,6 +3,7 @@
 #include "platform/vcl/qt/QtViews.h"
 
 #include "platform/vcl/Dialogs.h"
+#include "platform/vcl/GraphicsObjects.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -21,6 +22,14 @@ public:
         QMessageBox box;
         box.setWindowTitle(ToQString(r.Caption));
         box.setText(ToQString(r.Text));
+        if (!r.FontName.empty()) {
+            // The dialog's face at the desktop's size; a Big5 dialog takes the traditional face.
+            TFont face;
+            face.SetName(r.FontCharset == 136 ? "MingLiU" : r.FontName);
+            QFont font = face.ToQFont();
+            font.setPointSizeF(box.font().pointSizeF());
+            box.setFont(font);
+        }
         switch (r.Type) {
         case TMsgDlgType::mtWarning:
             box.setIcon(QMessageBox::Warning);
