@@ -2,6 +2,7 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <cctype>
 #include <sstream>
 
 namespace shell {
@@ -35,18 +36,35 @@ const std::vector<TScriptCommand>& ScriptCommands() {
     return commands;
 }
 
-bool IsScriptKey(const std::string& word) {
-    static const char* const keys[] = {
-        "tab",       "shift+tab", "enter",  "esc",       "escape",   "up",     "down",
-        "left",      "right",     "home",   "end",       "pgup",     "pgdn",   "del",
-        "backspace", "space",     "insert", "ctrl+home", "ctrl+end", "ctrl+a", "ctrl+tab"};
+bool ParseScriptKey(const std::string& word, TScriptKey& key) {
+    static const char* const names[] = {"tab",  "enter",     "esc",   "escape", "up",   "down",
+                                        "left", "right",     "home",  "end",    "pgup", "pgdn",
+                                        "del",  "backspace", "space", "insert"};
     if (word.size() < 3 || word.front() != '{' || word.back() != '}') return false;
-    const std::string name = rtl::LowerCase(word.substr(1, word.size() - 2));
-    for (const char* k : keys)
+    std::string name = rtl::LowerCase(word.substr(1, word.size() - 2));
+    key = TScriptKey();
+    for (;;) {
+        bool* flag = name.rfind("ctrl+", 0) == 0    ? &key.Ctrl
+                     : name.rfind("alt+", 0) == 0   ? &key.Alt
+                     : name.rfind("shift+", 0) == 0 ? &key.Shift
+                                                    : nullptr;
+        if (!flag) break;
+        if (*flag) return false; // the same modifier twice
+        *flag = true;
+        name.erase(0, name.find('+') + 1);
+    }
+    key.Base = name;
+    if (name.size() == 1) return std::isalnum(static_cast<unsigned char>(name[0])) != 0;
+    for (const char* k : names)
         if (name == k) return true;
     for (int f = 1; f <= 12; ++f)
         if (name == "f" + std::to_string(f)) return true;
     return false;
+}
+
+bool IsScriptKey(const std::string& word) {
+    TScriptKey key;
+    return ParseScriptKey(word, key);
 }
 
 std::vector<std::string> SplitScriptLine(const std::string& text, int line) {

@@ -36,8 +36,15 @@ struct TScriptCommand {
 // Every command the language knows, in the order docs/shell.md lists them.
 const std::vector<TScriptCommand>& ScriptCommands();
 
-// Whether a word of "keys" in braces names a key the language knows ("{Tab}", "{F2}", ...;
-// without regard to case). Words without braces are text to type.
+// A key of "keys" in braces: any of "Ctrl+", "Alt+", "Shift+" (in any order, without regard to
+// case) before a named key ("Tab", "Enter", "F2", "PgUp", ...), a letter or a digit:
+// "{Ctrl+Alt+V}", "{Shift+F10}", "{Ctrl+PgDn}". Base is the key's name in lower case.
+struct TScriptKey {
+    std::string Base;
+    bool Ctrl = false, Alt = false, Shift = false;
+};
+bool ParseScriptKey(const std::string& word, TScriptKey& key);
+// Whether a word names a key the language knows. Words without braces are text to type.
 bool IsScriptKey(const std::string& word);
 
 // Splits one line into words; throws EScriptError (with line) for an unterminated quote.

@@ -26,6 +26,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cctype>
+#include <cstdlib>
 #include <map>
 #include <ostream>
 
@@ -65,52 +67,37 @@ bool ButtonMatches(const QAbstractButton* b, const std::string& name) {
     return false;
 }
 
-struct TKeyName {
-    const char* Name;
-    int Key;
-    Qt::KeyboardModifiers Mods = Qt::NoModifier;
-};
-const TKeyName kKeys[] = {
-    {"tab", Qt::Key_Tab},
-    {"shift+tab", Qt::Key_Backtab, Qt::ShiftModifier},
-    {"enter", Qt::Key_Return},
-    {"esc", Qt::Key_Escape},
-    {"escape", Qt::Key_Escape},
-    {"up", Qt::Key_Up},
-    {"down", Qt::Key_Down},
-    {"left", Qt::Key_Left},
-    {"right", Qt::Key_Right},
-    {"home", Qt::Key_Home},
-    {"end", Qt::Key_End},
-    {"pgup", Qt::Key_PageUp},
-    {"pgdn", Qt::Key_PageDown},
-    {"del", Qt::Key_Delete},
-    {"backspace", Qt::Key_Backspace},
-    {"space", Qt::Key_Space},
-    {"insert", Qt::Key_Insert},
-    {"ctrl+home", Qt::Key_Home, Qt::ControlModifier},
-    {"ctrl+end", Qt::Key_End, Qt::ControlModifier},
-    {"ctrl+a", Qt::Key_A, Qt::ControlModifier},
-    {"ctrl+tab", Qt::Key_Tab, Qt::ControlModifier},
+const std::pair<const char*, int> kKeys[] = {
+    {"tab", Qt::Key_Tab},     {"enter", Qt::Key_Return},
+    {"esc", Qt::Key_Escape},  {"escape", Qt::Key_Escape},
+    {"up", Qt::Key_Up},       {"down", Qt::Key_Down},
+    {"left", Qt::Key_Left},   {"right", Qt::Key_Right},
+    {"home", Qt::Key_Home},   {"end", Qt::Key_End},
+    {"pgup", Qt::Key_PageUp}, {"pgdn", Qt::Key_PageDown},
+    {"del", Qt::Key_Delete},  {"backspace", Qt::Key_Backspace},
+    {"space", Qt::Key_Space}, {"insert", Qt::Key_Insert},
 };
 
-bool KeyByName(const std::string& token, int& key, Qt::KeyboardModifiers& mods) {
-    const std::string name = rtl::LowerCase(token);
-    for (const TKeyName& k : kKeys)
-        if (name == k.Name) {
-            key = k.Key;
-            mods = k.Mods;
-            return true;
-        }
-    if (name.size() >= 2 && name[0] == 'f') {
-        const int n = std::atoi(name.c_str() + 1);
-        if (n >= 1 && n <= 12 && name == "f" + std::to_string(n)) {
-            key = Qt::Key_F1 + n - 1;
-            mods = Qt::NoModifier;
-            return true;
-        }
+// A key of the language (Script.h) as Qt names it; Shift+Tab is Qt's back-tab.
+bool KeyByName(const std::string& word, int& key, Qt::KeyboardModifiers& mods) {
+    TScriptKey k;
+    if (!ParseScriptKey(word, k)) return false;
+    key = 0;
+    if (k.Base.size() == 1) {
+        const char c = k.Base[0];
+        key = c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : Qt::Key_0 + (c - '0');
+    } else if (k.Base[0] == 'f' && k.Base.size() <= 3 && std::isdigit(k.Base[1])) {
+        key = Qt::Key_F1 + std::atoi(k.Base.c_str() + 1) - 1;
+    } else {
+        for (const auto& [name, code] : kKeys)
+            if (k.Base == name) key = code;
     }
-    return false;
+    mods = Qt::NoModifier;
+    if (k.Ctrl) mods |= Qt::ControlModifier;
+    if (k.Alt) mods |= Qt::AltModifier;
+    if (k.Shift) mods |= Qt::ShiftModifier;
+    if (key == Qt::Key_Tab && k.Shift) key = Qt::Key_Backtab;
+    return key != 0;
 }
 
 class TRunner : public QObject {
@@ -503,8 +490,7 @@ private:
                 int key = 0;
                 Qt::KeyboardModifiers mods;
                 if (t.size() > 2 && t.front() == '{' && t.back() == '}') {
-                    if (!KeyByName(t.substr(1, t.size() - 2), key, mods))
-                        Error(l, "unknown key " + t);
+                    if (!KeyByName(t, key, mods)) Error(l, "unknown key " + t);
                     SendKey(target, key, mods,
                             key == Qt::Key_Return  ? "\r"
                             : key == Qt::Key_Tab   ? "\t"

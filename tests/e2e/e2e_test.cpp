@@ -320,7 +320,13 @@ TEST_F(EndToEnd, TheShellOpensTheJobAndItsLookupWindow) {
     const auto shot = [&](const char* name) { return "screenshot " + pictures + name + "\n"; };
     testing_support::WriteFile(script, "login DEMO Demo@2026\n"
                                        "open PLGT01\n" +
-                                           shot("e2e_form.png") + "keys edCustomer C00 {F2}\n" +
+                                           shot("e2e_form.png") +
+                                           // the module's path and its version note
+                                           "keys edCustomer {Ctrl+Alt+V}\n"
+                                           "expect dialog PLGT01C.so\n"
+                                           "expect dialog 1.0.0.0\n"
+                                           "answer OK\n"
+                                           "keys edCustomer C00 {F2}\n" +
                                            shot("e2e_lookup.png") +
                                            // the picture is taken before the next command
                                            "echo picture-taken\n"

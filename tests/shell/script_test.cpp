@@ -51,6 +51,39 @@ TEST(ShellScriptParse, WordsQuotesAndComments) {
     EXPECT_EQ(lines[2].Args, (std::vector<std::string>{"value", "ed01", ""}));
 }
 
+TEST(ShellScriptParse, KeysWithModifiers) {
+    struct Case {
+        const char* Word;
+        bool Known;
+        const char* Base;
+        bool Ctrl, Alt, Shift;
+    } cases[] = {
+        {"{Ctrl+Alt+V}", true, "v", true, true, false},
+        {"{alt+ctrl+v}", true, "v", true, true, false},
+        {"{Shift+Tab}", true, "tab", false, false, true},
+        {"{Ctrl+PgDn}", true, "pgdn", true, false, false},
+        {"{Shift+F10}", true, "f10", false, false, true},
+        {"{F12}", true, "f12", false, false, false},
+        {"{Ctrl+5}", true, "5", true, false, false},
+        {"{Ctrl+Ctrl+A}", false, "", false, false, false},
+        {"{Ctrl+}", false, "", false, false, false},
+        {"{Meta+A}", false, "", false, false, false},
+        {"{F0}", false, "", false, false, false},
+        {"{Ctrl+é}", false, "", false, false, false},
+        {"Tab", false, "", false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Word);
+        shell::TScriptKey k;
+        ASSERT_EQ(shell::ParseScriptKey(c.Word, k), c.Known);
+        if (!c.Known) continue;
+        EXPECT_EQ(k.Base, c.Base);
+        EXPECT_EQ(k.Ctrl, c.Ctrl);
+        EXPECT_EQ(k.Alt, c.Alt);
+        EXPECT_EQ(k.Shift, c.Shift);
+    }
+}
+
 TEST(ShellScriptParse, ErrorsCarryTheLineAndTheReason) {
     struct Case {
         const char* Script;

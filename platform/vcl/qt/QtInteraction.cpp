@@ -21,7 +21,11 @@ public:
     int ShowDialog(const TDialogRequest& r) override {
         QMessageBox box;
         box.setWindowTitle(ToQString(r.Caption));
-        box.setText(ToQString(r.Text));
+        // The system's texts break lines with CR (as message boxes do on Windows).
+        QString text = ToQString(r.Text);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        box.setText(text);
         if (!r.FontName.empty()) {
             // The dialog's face at the desktop's size; a Big5 dialog takes the traditional face.
             TFont face;
