@@ -31,11 +31,13 @@ struct TSqlColumn {
 // Receives a result: the columns once, then each row's values in column order (NULL as Null,
 // integers as Integer, or Int64 beyond 32 bits, floats as Double, texts as String, date-times
 // as Date, booleans as Boolean). The sink may move the values out, or take the vector itself:
-// the engine sizes it again before the next row.
+// the engine fills a fresh one for the next row.
 class ISqlRowSink {
 public:
     virtual ~ISqlRowSink() = default;
     virtual void Columns(const std::vector<TSqlColumn>& columns) = 0;
+    // How many rows follow, when the engine knows it before the first (PostgreSQL does).
+    virtual void Expect(size_t /*rows*/) {}
     virtual void Row(std::vector<ole::Variant>& values) = 0;
 };
 
