@@ -85,6 +85,7 @@ public:
         const std::string user = s.Get("User ID", s.Get("User"));
         const std::string password = s.Get("Password");
         const std::string timeout = s.Get("Connect Timeout", std::to_string(timeoutSeconds));
+        const std::string options = s.Get("Options"); // server settings, "-c work_mem=32MB"
         FWhere = (host.empty() ? std::string("localhost") : host) + ":" + port + "/" + db;
         const char* keys[] = {"host",
                               "port",
@@ -94,10 +95,12 @@ public:
                               "connect_timeout",
                               "client_encoding",
                               "application_name",
+                              "options",
                               nullptr};
         const char* values[] = {host.c_str(), port.c_str(),     db.c_str(),
                                 user.c_str(), password.c_str(), timeout.c_str(),
-                                "UTF8",       "orvane",         nullptr};
+                                "UTF8",       "orvane",         options.c_str(),
+                                nullptr};
         // Empty settings fall back to libpq's defaults (PGHOST, the user's name...).
         for (int i = 0; keys[i]; ++i)
             if (values[i] && !*values[i]) values[i] = nullptr;

@@ -72,7 +72,8 @@ TConnectionSettings ParseConnectionString(std::string_view text);
 // is created), "Busy Timeout" (milliseconds to wait for a lock, default 5000).
 std::unique_ptr<ISqlEngine> OpenSqlite(const TConnectionSettings& settings);
 // Keys: "Host" (name, address or socket folder), "Port", "Database", "User ID", "Password",
-// "Connect Timeout" (seconds). Creates the system's functions once per installation.
+// "Connect Timeout" (seconds), "Options" (server settings for the session, as libpq's
+// options: "-c work_mem=32MB"). Creates the system's functions once per installation.
 std::unique_ptr<ISqlEngine> OpenPostgres(const TConnectionSettings& settings, int timeoutSeconds);
 
 // Date-time texts as the engines write them: "YYYY-MM-DD HH:MM:SS.mmm" (also read without the
