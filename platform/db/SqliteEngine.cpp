@@ -102,6 +102,9 @@ public:
             Exec("SELECT count(*) FROM sqlite_master");
             // MS SQL's usual collation compares LIKE patterns as '=' does here: by case.
             Exec("PRAGMA case_sensitive_like = ON");
+            // A UNION's de-duplication and a sort build temporary b-trees; past the 2 MB page
+            // cache they would go through a temporary file (≈5 % of a 100,000-row fetch).
+            Exec("PRAGMA temp_store = MEMORY");
         } catch (...) {
             sqlite3_close(FDb);
             FDb = nullptr;
