@@ -97,10 +97,9 @@ public:
                               "application_name",
                               "options",
                               nullptr};
-        const char* values[] = {host.c_str(), port.c_str(),     db.c_str(),
-                                user.c_str(), password.c_str(), timeout.c_str(),
-                                "UTF8",       "orvane",         options.c_str(),
-                                nullptr};
+        const char* values[] = {host.c_str(),     port.c_str(),    db.c_str(), user.c_str(),
+                                password.c_str(), timeout.c_str(), "UTF8",     "orvane",
+                                options.c_str(),  nullptr};
         // Empty settings fall back to libpq's defaults (PGHOST, the user's name...).
         for (int i = 0; keys[i]; ++i)
             if (values[i] && !*values[i]) values[i] = nullptr;
@@ -193,10 +192,12 @@ public:
             row.clear();
             row.reserve(size_t(ncol));
             for (int c = 0; c < ncol; ++c) {
-                if (PQgetisnull(r.R, i, c))
+                // A NULL reads as an empty text: only those need asking.
+                const int length = PQgetlength(r.R, i, c);
+                if (length == 0 && PQgetisnull(r.R, i, c))
                     row.push_back(ole::Variant::Null());
                 else
-                    Append(row, std::string_view(PQgetvalue(r.R, i, c), size_t(PQgetlength(r.R, i, c))),
+                    Append(row, std::string_view(PQgetvalue(r.R, i, c), size_t(length)),
                            types[size_t(c)]);
             }
             sink->Row(row);
@@ -272,9 +273,12 @@ private:
             const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
             if (res.ec != std::errc()) {
                 // NaN and Infinity as PostgreSQL writes them.
-                if (t == "NaN") v = std::numeric_limits<double>::quiet_NaN();
-                else if (t == "Infinity") v = std::numeric_limits<double>::infinity();
-                else if (t == "-Infinity") v = -std::numeric_limits<double>::infinity();
+                if (t == "NaN")
+                    v = std::numeric_limits<double>::quiet_NaN();
+                else if (t == "Infinity")
+                    v = std::numeric_limits<double>::infinity();
+                else if (t == "-Infinity")
+                    v = -std::numeric_limits<double>::infinity();
             }
             row.emplace_back(v);
             return;

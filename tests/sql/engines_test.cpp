@@ -367,9 +367,8 @@ TEST(SqlPostgres, OptionsAreTheConnectionsServerSettings) {
     TADOConnection conn(nullptr);
     conn.SetConnectionString(PgCluster::Get()->ConnectionString() +
                              ";Options='-c work_mem=48MB -c statement_timeout=9s'");
-    const Variant rows =
-        conn.SelectRows("SELECT current_setting('work_mem') AS W, "
-                        "current_setting('statement_timeout') AS T");
+    const Variant rows = conn.SelectRows("SELECT current_setting('work_mem') AS W, "
+                                         "current_setting('statement_timeout') AS T");
     EXPECT_EQ(VarToStr(rows[0][0]), "48MB");
     EXPECT_EQ(VarToStr(rows[0][1]), "9s");
     TADOConnection bad(nullptr);
