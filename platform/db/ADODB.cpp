@@ -306,6 +306,7 @@ struct TADOQuery::TFetched : sql::ISqlRowSink {
         Cols = columns;
         HasColumns = true;
     }
+    void Expect(size_t rows) override { Rows.reserve(rows); }
     void Row(std::vector<ole::Variant>& values) override { Rows.push_back(std::move(values)); }
 };
 
