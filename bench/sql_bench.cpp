@@ -104,6 +104,8 @@ void BM_BareSqlite(benchmark::State& state) {
                                (std::filesystem::path(path).parent_path() / "COMP01.db").string() +
                                "' AS COMP01";
     sqlite3_exec(raw, attach.c_str(), nullptr, nullptr, nullptr);
+    // The settings the engine opens its connections with.
+    sqlite3_exec(raw, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     int rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;

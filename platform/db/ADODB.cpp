@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <deque>
 
 namespace db {
 
@@ -69,34 +68,30 @@ public:
         for (size_t i = 0; FIdentity && i < FMap.size(); ++i)
             FIdentity = FMap[i] == i;
     }
+    void Expect(size_t rows) override { FRows.reserve(rows); }
     // The engine's values are moved, never copied: in the list's order the row vector itself
-    // becomes the row (the engine sizes a new one), else they are moved into place. At 100,000
-    // rows the variants' memory, not the engine, is what costs (see docs/sql.md).
+    // becomes the row, else its values are moved into a fresh one. The rows are gathered in
+    // the vector the result array takes over. At 100,000 rows the variants' memory, not the
+    // engine, is what costs (see docs/sql.md).
     void Row(std::vector<ole::Variant>& values) override {
         if (FIdentity) {
             FRows.push_back(ole::VarArrayOf(std::move(values)));
             return;
         }
-        FRow.resize(FMap.size());
-        for (size_t i = 0; i < FMap.size(); ++i)
-            FRow[i] = std::move(values[FMap[i]]);
-        FRows.push_back(ole::VarArrayOf(std::move(FRow)));
+        std::vector<ole::Variant> row;
+        row.reserve(FMap.size());
+        for (size_t c : FMap)
+            row.push_back(std::move(values[c]));
+        FRows.push_back(ole::VarArrayOf(std::move(row)));
     }
-    ole::Variant Result() {
-        ole::Variant result = ole::VarArrayCreate({0, int(FRows.size()) - 1});
-        for (size_t i = 0; i < FRows.size(); ++i)
-            result[int(i)] = std::move(FRows[i]);
-        FRows.clear();
-        return result;
-    }
+    ole::Variant Result() { return ole::VarArrayOf(std::move(FRows)); }
 
 private:
     const std::string& FSql;
     std::vector<std::string> FWanted;
     std::vector<size_t> FMap;
-    bool FIdentity = false;         // the columns come in the list's order
-    std::deque<ole::Variant> FRows; // grows without moving what it holds
-    std::vector<ole::Variant> FRow;
+    bool FIdentity = false; // the columns come in the list's order
+    std::vector<ole::Variant> FRows;
 };
 
 } // namespace
@@ -311,6 +306,7 @@ struct TADOQuery::TFetched : sql::ISqlRowSink {
         Cols = columns;
         HasColumns = true;
     }
+    void Expect(size_t rows) override { Rows.reserve(rows); }
     void Row(std::vector<ole::Variant>& values) override { Rows.push_back(std::move(values)); }
 };
 

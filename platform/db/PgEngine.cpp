@@ -85,6 +85,7 @@ public:
         const std::string user = s.Get("User ID", s.Get("User"));
         const std::string password = s.Get("Password");
         const std::string timeout = s.Get("Connect Timeout", std::to_string(timeoutSeconds));
+        const std::string options = s.Get("Options"); // server settings, "-c work_mem=32MB"
         FWhere = (host.empty() ? std::string("localhost") : host) + ":" + port + "/" + db;
         const char* keys[] = {"host",
                               "port",
@@ -94,10 +95,11 @@ public:
                               "connect_timeout",
                               "client_encoding",
                               "application_name",
+                              "options",
                               nullptr};
-        const char* values[] = {host.c_str(), port.c_str(),     db.c_str(),
-                                user.c_str(), password.c_str(), timeout.c_str(),
-                                "UTF8",       "orvane",         nullptr};
+        const char* values[] = {host.c_str(),     port.c_str(),    db.c_str(), user.c_str(),
+                                password.c_str(), timeout.c_str(), "UTF8",     "orvane",
+                                options.c_str(),  nullptr};
         // Empty settings fall back to libpq's defaults (PGHOST, the user's name...).
         for (int i = 0; keys[i]; ++i)
             if (values[i] && !*values[i]) values[i] = nullptr;
@@ -183,16 +185,20 @@ public:
             cols[size_t(c)].Kind = KindOfType(types[size_t(c)]);
         }
         sink->Columns(cols);
-        std::vector<ole::Variant> row(static_cast<size_t>(ncol));
+        sink->Expect(size_t(nrow));
+        std::vector<ole::Variant> row;
         for (int i = 0; i < nrow; ++i) {
-            row.resize(size_t(ncol)); // the sink may have taken the last row's vector
+            // Values are made in place in a row sized once; the sink usually takes the vector.
+            row.clear();
+            row.reserve(size_t(ncol));
             for (int c = 0; c < ncol; ++c) {
-                if (PQgetisnull(r.R, i, c)) {
-                    row[size_t(c)] = ole::Variant::Null();
-                    continue;
-                }
-                const std::string_view text(PQgetvalue(r.R, i, c), size_t(PQgetlength(r.R, i, c)));
-                row[size_t(c)] = Value(text, types[size_t(c)]);
+                // A NULL reads as an empty text: only those need asking.
+                const int length = PQgetlength(r.R, i, c);
+                if (length == 0 && PQgetisnull(r.R, i, c))
+                    row.push_back(ole::Variant::Null());
+                else
+                    Append(row, std::string_view(PQgetvalue(r.R, i, c), size_t(length)),
+                           types[size_t(c)]);
             }
             sink->Row(row);
         }
@@ -243,18 +249,22 @@ private:
         }
     }
 
-    static ole::Variant Value(std::string_view t, Oid type) {
+    static void Append(std::vector<ole::Variant>& row, std::string_view t, Oid type) {
         switch (type) {
         case kBool:
-            return ole::Variant(!t.empty() && t[0] == 't');
+            row.emplace_back(!t.empty() && t[0] == 't');
+            return;
         case kInt2:
         case kInt4:
         case kInt8:
         case kOid: {
             int64_t v = 0;
             std::from_chars(t.data(), t.data() + t.size(), v);
-            if (v >= INT_MIN && v <= INT_MAX) return ole::Variant(int(v));
-            return ole::Variant(v);
+            if (v >= INT_MIN && v <= INT_MAX)
+                row.emplace_back(int(v));
+            else
+                row.emplace_back(v);
+            return;
         }
         case kFloat4:
         case kFloat8:
@@ -263,21 +273,28 @@ private:
             const auto res = std::from_chars(t.data(), t.data() + t.size(), v);
             if (res.ec != std::errc()) {
                 // NaN and Infinity as PostgreSQL writes them.
-                if (t == "NaN") return ole::Variant(std::numeric_limits<double>::quiet_NaN());
-                if (t == "Infinity") return ole::Variant(std::numeric_limits<double>::infinity());
-                if (t == "-Infinity") return ole::Variant(-std::numeric_limits<double>::infinity());
+                if (t == "NaN")
+                    v = std::numeric_limits<double>::quiet_NaN();
+                else if (t == "Infinity")
+                    v = std::numeric_limits<double>::infinity();
+                else if (t == "-Infinity")
+                    v = -std::numeric_limits<double>::infinity();
             }
-            return ole::Variant(v);
+            row.emplace_back(v);
+            return;
         }
         case kDate:
         case kTimestamp:
         case kTimestampTz: {
             double dt;
-            if (ParseSqlDateTime(t, dt)) return ole::Variant::FromDate(dt);
-            return ole::Variant(t);
+            if (ParseSqlDateTime(t, dt))
+                row.push_back(ole::Variant::FromDate(dt));
+            else
+                row.emplace_back(t);
+            return;
         }
         default:
-            return ole::Variant(t);
+            row.emplace_back(t);
         }
     }
 

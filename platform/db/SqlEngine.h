@@ -31,11 +31,13 @@ struct TSqlColumn {
 // Receives a result: the columns once, then each row's values in column order (NULL as Null,
 // integers as Integer, or Int64 beyond 32 bits, floats as Double, texts as String, date-times
 // as Date, booleans as Boolean). The sink may move the values out, or take the vector itself:
-// the engine sizes it again before the next row.
+// the engine fills a fresh one for the next row.
 class ISqlRowSink {
 public:
     virtual ~ISqlRowSink() = default;
     virtual void Columns(const std::vector<TSqlColumn>& columns) = 0;
+    // How many rows follow, when the engine knows it before the first (PostgreSQL does).
+    virtual void Expect(size_t /*rows*/) {}
     virtual void Row(std::vector<ole::Variant>& values) = 0;
 };
 
@@ -70,7 +72,8 @@ TConnectionSettings ParseConnectionString(std::string_view text);
 // is created), "Busy Timeout" (milliseconds to wait for a lock, default 5000).
 std::unique_ptr<ISqlEngine> OpenSqlite(const TConnectionSettings& settings);
 // Keys: "Host" (name, address or socket folder), "Port", "Database", "User ID", "Password",
-// "Connect Timeout" (seconds). Creates the system's functions once per installation.
+// "Connect Timeout" (seconds), "Options" (server settings for the session, as libpq's
+// options: "-c work_mem=32MB"). Creates the system's functions once per installation.
 std::unique_ptr<ISqlEngine> OpenPostgres(const TConnectionSettings& settings, int timeoutSeconds);
 
 // Date-time texts as the engines write them: "YYYY-MM-DD HH:MM:SS.mmm" (also read without the

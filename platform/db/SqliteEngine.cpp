@@ -44,11 +44,6 @@ TSqlKind KindOfDeclared(const char* decl) {
     return TSqlKind::Unknown;
 }
 
-ole::Variant IntegerVariant(sqlite3_int64 v) {
-    if (v >= INT_MIN && v <= INT_MAX) return ole::Variant(int(v));
-    return ole::Variant(int64_t(v));
-}
-
 class TStatement {
 public:
     TStatement(sqlite3* db, const std::string& sql, const std::string& where) {
@@ -107,6 +102,9 @@ public:
             Exec("SELECT count(*) FROM sqlite_master");
             // MS SQL's usual collation compares LIKE patterns as '=' does here: by case.
             Exec("PRAGMA case_sensitive_like = ON");
+            // A UNION's de-duplication and a sort build temporary b-trees; past the 2 MB page
+            // cache they would go through a temporary file (≈5 % of a 100,000-row fetch).
+            Exec("PRAGMA temp_store = MEMORY");
         } catch (...) {
             sqlite3_close(FDb);
             FDb = nullptr;
@@ -143,15 +141,17 @@ public:
             cols[size_t(c)].Kind = KindOfDeclared(sqlite3_column_decltype(s, c));
         }
         if (sink && ncol > 0) sink->Columns(cols);
-        std::vector<ole::Variant> row(static_cast<size_t>(ncol));
+        std::vector<ole::Variant> row;
         for (;;) {
             const int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE) break;
             if (rc != SQLITE_ROW) Fail(FWhere, sqlite3_errmsg(FDb), sql);
             if (!sink) continue;
-            row.resize(size_t(ncol)); // the sink may have taken the last row's vector
+            // Values are made in place in a row sized once; the sink usually takes the vector.
+            row.clear();
+            row.reserve(size_t(ncol));
             for (int c = 0; c < ncol; ++c)
-                row[size_t(c)] = Value(s, c, cols[size_t(c)].Kind);
+                Append(row, s, c, cols[size_t(c)].Kind);
             sink->Row(row);
         }
         return ncol > 0 ? 0 : sqlite3_changes64(FDb);
@@ -237,18 +237,26 @@ private:
         if (rc != SQLITE_OK) Fail(FWhere, sqlite3_errmsg(FDb), sql);
     }
 
-    static ole::Variant Value(sqlite3_stmt* s, int c, TSqlKind kind) {
+    static void Append(std::vector<ole::Variant>& row, sqlite3_stmt* s, int c, TSqlKind kind) {
         switch (sqlite3_column_type(s, c)) {
         case SQLITE_NULL:
-            return ole::Variant::Null();
+            row.push_back(ole::Variant::Null());
+            return;
         case SQLITE_INTEGER: {
             const sqlite3_int64 v = sqlite3_column_int64(s, c);
-            if (kind == TSqlKind::Float) return ole::Variant(double(v));
-            if (kind == TSqlKind::Boolean) return ole::Variant(v != 0);
-            return IntegerVariant(v);
+            if (kind == TSqlKind::Float)
+                row.emplace_back(double(v));
+            else if (kind == TSqlKind::Boolean)
+                row.emplace_back(v != 0);
+            else if (v >= INT_MIN && v <= INT_MAX)
+                row.emplace_back(int(v));
+            else
+                row.emplace_back(int64_t(v));
+            return;
         }
         case SQLITE_FLOAT:
-            return ole::Variant(sqlite3_column_double(s, c));
+            row.emplace_back(sqlite3_column_double(s, c));
+            return;
         default: {
             const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
             const std::string_view text(p ? p : "", size_t(sqlite3_column_bytes(s, c)));
@@ -256,9 +264,12 @@ private:
                 (kind == TSqlKind::Unknown &&
                  sqlite3_value_subtype(sqlite3_column_value(s, c)) == kDateSubtype)) {
                 double dt;
-                if (ParseSqlDateTime(text, dt)) return ole::Variant::FromDate(dt);
+                if (ParseSqlDateTime(text, dt)) {
+                    row.push_back(ole::Variant::FromDate(dt));
+                    return;
+                }
             }
-            return ole::Variant(text);
+            row.emplace_back(text);
         }
         }
     }

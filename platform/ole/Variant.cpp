@@ -286,7 +286,9 @@ Variant::Variant(const Variant& other) {
 Variant::Variant(Variant&& other) noexcept
     : FType(other.FType), FValue(other.FValue), FStr(std::move(other.FStr)),
       FObj(std::move(other.FObj)) {
-    other.Release();
+    other.FType = varEmpty;
+    other.FValue.i64 = 0;
+    other.FStr.clear(); // a no-op where the move left it empty, as libstdc++'s does
 }
 
 Variant& Variant::operator=(const Variant& other) {
@@ -300,15 +302,16 @@ Variant& Variant::operator=(const Variant& other) {
 
 Variant& Variant::operator=(Variant&& other) noexcept {
     if (this != &other) {
-        uint16_t type = other.FType;
-        auto value = other.FValue;
-        std::string str = std::move(other.FStr);
-        std::shared_ptr<void> obj = std::move(other.FObj);
-        other.Release();
-        FType = type;
-        FValue = value;
-        FStr = std::move(str);
-        FObj = std::move(obj); // may free the array other lived in; other is no longer used
+        // other may live inside the array this variant holds: that array goes last, once
+        // other has been emptied.
+        std::shared_ptr<void> old = std::move(FObj);
+        FType = other.FType;
+        FValue = other.FValue;
+        FStr = std::move(other.FStr);
+        FObj = std::move(other.FObj);
+        other.FType = varEmpty;
+        other.FValue.i64 = 0;
+        other.FStr.clear();
     }
     return *this;
 }

@@ -183,4 +183,16 @@ TEST(VarArray, CopiesAreIndependentValues) {
     Variant moved = VarArrayOf({VarArrayOf({7})});
     moved = std::move(moved[0]);
     EXPECT_EQ(moved[0].AsInteger(), 7);
+    // A text too long to sit inside the string, taken from the array that is let go of.
+    const std::string text(100, 'x');
+    Variant holder = VarArrayOf({Variant(text)});
+    holder = std::move(holder[0]);
+    EXPECT_EQ(holder.AsString(), text);
+    // What a value was moved out of is Empty, whether moved into a new variant or over one.
+    Variant from = text, over = VarArrayOf({1});
+    Variant to = std::move(from);
+    EXPECT_TRUE(from.IsEmpty() && VarToStr(from).empty());
+    over = std::move(to);
+    EXPECT_TRUE(to.IsEmpty() && VarToStr(to).empty());
+    EXPECT_EQ(over.AsString(), text);
 }

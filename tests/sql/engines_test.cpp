@@ -361,6 +361,23 @@ std::string ErrorOf(TADOConnection& conn, const std::string& sql = "SELECT 1 AS 
     return "no error";
 }
 
+// Options= reaches the server as its settings for the connection; a bad one fails the connect.
+TEST(SqlPostgres, OptionsAreTheConnectionsServerSettings) {
+    if (!PgCluster::Get()) GTEST_SKIP() << "PostgreSQL tests skipped: " << PgCluster::Why();
+    TADOConnection conn(nullptr);
+    conn.SetConnectionString(PgCluster::Get()->ConnectionString() +
+                             ";Options='-c work_mem=48MB -c statement_timeout=9s'");
+    const Variant rows = conn.SelectRows("SELECT current_setting('work_mem') AS W, "
+                                         "current_setting('statement_timeout') AS T");
+    EXPECT_EQ(VarToStr(rows[0][0]), "48MB");
+    EXPECT_EQ(VarToStr(rows[0][1]), "9s");
+    TADOConnection bad(nullptr);
+    bad.SetConnectionString(PgCluster::Get()->ConnectionString() + ";Options=-c work_mem=lots");
+    const std::string message = ErrorOf(bad);
+    EXPECT_NE(message.find("cannot connect"), std::string::npos) << message;
+    EXPECT_NE(message.find("work_mem"), std::string::npos) << message;
+}
+
 TEST(SqliteFiles, ProblemsWithAFileNameTheFile) {
     testing_support::TempDir dir;
     TADOConnection conn(nullptr);
