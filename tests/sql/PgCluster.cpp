@@ -106,7 +106,7 @@ bool PgCluster::Start(std::string& why) {
     }
     if (Run(FRunAs + FBin + "/pg_ctl -D " + data + " -l " + FDir + "/server.log -w -t 60" +
             " -o \"-k " + FDir + " -c listen_addresses='' -c fsync=off" +
-            " -c full_page_writes=off -c synchronous_commit=off -c work_mem=32MB\" start" +
+            " -c full_page_writes=off -c synchronous_commit=off -c work_mem=32MB -c enable_hashagg=off\" start" +
             quiet) != 0) {
         why = "the server did not start (see " + FDir + "/server.log)";
         return false;
