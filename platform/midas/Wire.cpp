@@ -425,10 +425,13 @@ private:
         if (depth >= FLimits.MaxDepth)
             Fail(Format("variant arrays nested deeper than %d levels", FLimits.MaxDepth));
         if (count > 0 && AtArrayHeader()) return BoundedArray(count, depth);
-        Variant a = MakeArray({0, int(count) - 1}, ole::varVariant);
+        // The common shape: the items made in place in the vector the array takes over (count
+        // is bounded by the bytes left in the frame).
+        std::vector<Variant> items;
+        items.reserve(count);
         for (uint32_t i = 0; i < count; ++i)
-            a[int(i)] = Value(depth + 1);
-        return a;
+            items.push_back(Value(depth + 1));
+        return ole::VarArrayOf(std::move(items));
     }
 
     Variant BoundedArray(uint32_t count, int depth) {

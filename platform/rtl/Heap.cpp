@@ -3,8 +3,10 @@
 // allocation; glibc by default hands a freed top of the heap back to the system beyond 128 KB
 // and serves every block above 128 KB with its own mmap. A program that fetches 100,000 rows,
 // lets them go and fetches again then faults some 20,000 fresh pages in per fetch. Here the
-// heap keeps up to kKeepFreed of freed memory and serves blocks up to kOwnMapping from itself
-// (docs/conventions.md, "Process-wide runtime settings").
+// heap keeps up to kKeepFreed of freed memory and serves blocks up to kOwnMapping from itself,
+// and small blocks are not parked in fastbins: freeing a large result's array after its 100,000
+// rows otherwise coalesces every parked block at once, a third of the time a freed result
+// costs (docs/conventions.md, "Process-wide runtime settings").
 #include <cstddef>
 
 #if defined(__GLIBC__)
@@ -22,9 +24,11 @@ constexpr std::size_t kOwnMapping = 32 * kMB;
 
 [[maybe_unused]] const bool kHeapPolicySet = [] {
 #if defined(__GLIBC__)
-    // Both are hints; a sanitizer's allocator ignores them.
+    // Hints; a sanitizer's allocator ignores them. The per-thread cache still serves the
+    // hot small sizes without fastbins.
     mallopt(M_TRIM_THRESHOLD, int(kKeepFreed));
     mallopt(M_MMAP_THRESHOLD, int(kOwnMapping));
+    mallopt(M_MXFAST, 0);
 #endif
     return true;
 }();
