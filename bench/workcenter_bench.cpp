@@ -1,6 +1,7 @@
 // The lookup window over a catalogue of 10,000 rows (offscreen): opening it until the first
 // paint is on screen, and the list following each key typed into the search box.
 #include "suite/workcenter/F2Window.h"
+#include "tests/workcenter_ui/Catalogue.h"
 
 #include "platform/vcl/Grids.h"
 #include "platform/vcl/StdCtrls.h"
@@ -10,28 +11,9 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 namespace {
 
-workcenter::TLookupRequest Catalogue(size_t rows) {
-    workcenter::TLookupRequest r;
-    r.Caption = "客户查询";
-    r.Columns = {{"MA001", "客户编号"},
-                 {"MA002", "客户简称"},
-                 {"MA003", "联系人"},
-                 {"MA008", "信用额度", 0, true}};
-    const char* names[] = {"华东贸易", "北方钢铁", "华南电子", "西部物流", "东海船务"};
-    const char* people[] = {"张伟", "王芳", "李娜", "刘洋", "陈静"};
-    for (size_t i = 0; i < rows; ++i) {
-        char code[32], amount[32];
-        std::snprintf(code, sizeof code, "C%05zu", i + 1);
-        std::snprintf(amount, sizeof amount, "%zu,000.00", (i * 37) % 900 + 100);
-        r.Rows.push_back(
-            {code, std::string(names[i % 5]) + std::to_string(i), people[i % 5], amount});
-    }
-    return r;
-}
+using workcentertest::Catalogue;
 
 // The modal run's user: waits for the first paint, then cancels.
 class PaintThenCancel : public vcl::TScriptedResponder {

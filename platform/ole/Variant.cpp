@@ -286,9 +286,7 @@ Variant::Variant(const Variant& other) {
 Variant::Variant(Variant&& other) noexcept
     : FType(other.FType), FValue(other.FValue), FStr(std::move(other.FStr)),
       FObj(std::move(other.FObj)) {
-    other.FType = varEmpty;
-    other.FValue.i64 = 0;
-    other.FStr.clear(); // a no-op where the move left it empty, as libstdc++'s does
+    other.Release(); // cheap: the moves left its string and object empty
 }
 
 Variant& Variant::operator=(const Variant& other) {
@@ -309,9 +307,7 @@ Variant& Variant::operator=(Variant&& other) noexcept {
         FValue = other.FValue;
         FStr = std::move(other.FStr);
         FObj = std::move(other.FObj);
-        other.FType = varEmpty;
-        other.FValue.i64 = 0;
-        other.FStr.clear();
+        other.Release();
     }
     return *this;
 }
